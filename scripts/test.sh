@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit, widget (offscreen) and end-to-end
+# tests through CTest, then the fuzz targets for a short, bounded run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/test --parallel "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+
+if [ -x scripts/fuzz.sh ]; then
+  scripts/fuzz.sh
+fi

@@ -1,0 +1,19 @@
+#pragma once
+
+// Topics of the TopicBus; every payload is one integer.
+namespace korvell::topics {
+
+// 0 link down, 1 link up, 2 notifications enabled, 3 download decoded.
+inline constexpr char kConnection[] = "kite-topic-connection";
+// 1 accepted, 0 password needed, -1 password wrong.
+inline constexpr char kAuthenticate[] = "kite-topic-authenticate";
+// 0 after a connection, 1 after a factory restore.
+inline constexpr char kInitStarted[] = "kite-topic-init-started";
+// 0 when the download frame is complete.
+inline constexpr char kInitFinished[] = "kite-topic-init-finished";
+// The first payload byte of an import acknowledgement.
+inline constexpr char kImport[] = "kite-topic-import";
+// 0 after the store was replaced in bulk (download, preset, mode switch).
+inline constexpr char kDataUpdated[] = "kite-topic-data-updated";
+
+} // namespace korvell::topics

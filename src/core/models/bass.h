@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/models/state_notifier.h"
+
+namespace korvell {
+
+// State notifier: no state of its own; only notified after bulk changes.
+class Bass : public StateNotifier<Bass> {
+    friend class StateNotifier<Bass>;
+
+private:
+    Bass() = default;
+};
+
+} // namespace korvell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace korvell {
+
+// Time for the whole system: one-shot timers and a monotonic clock. The program
+// installs a Qt implementation; tests install a ManualClock, so debounce and
+// pacing are exercised deterministically. Timers fire on the UI thread.
+class Scheduler {
+public:
+    using TimerId = std::uint64_t;
+    using Callback = std::function<void()>;
+    static constexpr TimerId kNoTimer = 0;
+
+    virtual ~Scheduler() = default;
+
+    // Starts a one-shot timer; never returns kNoTimer.
+    virtual TimerId startTimer(std::chrono::milliseconds delay, Callback callback) = 0;
+    // Cancels a pending timer; an unknown or already fired id is ignored.
+    virtual void cancel(TimerId id) = 0;
+    // Monotonic time since an arbitrary origin.
+    virtual std::chrono::milliseconds now() const = 0;
+
+    // The process-wide scheduler. Until one is installed, a ManualClock that is
+    // never advanced stands in (timers then never fire).
+    static Scheduler& current();
+    // Installs a scheduler (not owned); nullptr returns to the stand-in.
+    static void setCurrent(Scheduler* scheduler);
+};
+
+} // namespace korvell

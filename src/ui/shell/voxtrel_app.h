@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/models/listener_handle.h"
+
+#include <QWidget>
+
+namespace korvell {
+
+// The application root: title, theme and language. It watches LocaleSetting and
+// rebuilds its home screen whenever the language changes, so every screen shows
+// its texts in the new language at once.
+class VoxtrelApp : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr char kTitle[] = "KORVELL";
+
+    explicit VoxtrelApp(QWidget* parent = nullptr);
+
+    QWidget* home() const { return _home; }
+    // Applies the chosen language (or the system's) and builds the home screen anew.
+    void rebuild();
+
+private:
+    ListenerHandle _localeListener;
+    QWidget* _home = nullptr;
+};
+
+} // namespace korvell
