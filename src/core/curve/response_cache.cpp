@@ -1,0 +1,222 @@
+#include "core/curve/response_cache.h"
+
+#include "core/filters/filters.h"
+#include "core/store/data_center.h"
+#include "core/store/slope_order.h"
+#include "core/util/console.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace korvell {
+
+namespace {
+
+constexpr int kPoints = ResponseCache::kPointCount;
+// Coefficient lists up to this length (an order-4 Butterworth) use the
+// precomputed powers of e^{-jw}; longer ones take the general freqz.
+constexpr int kMaxCoefficients = 5;
+
+// The grid and the powers e^{-jkw}, k = 0…4, of every grid point, made once.
+// The powers are formed exactly as freqz forms them (the exponential, then
+// repeated complex multiplication), so the fast evaluation below gives the
+// numbers of the straightforward formulas.
+struct Grid {
+    ComplexVector w;
+    ComplexVector freqs;
+    std::array<std::array<double, kPoints>, kMaxCoefficients> powerRe{};
+    std::array<std::array<double, kPoints>, kMaxCoefficients> powerIm{};
+
+    Grid()
+    {
+        w = filters::logspace(filters::log10(0.0007123792865282978), filters::log10(0.7123792865282977));
+        freqs = filters::divideScalar(filters::multiplyScalar(w, filters::kSampleRate), filters::kTwoPi);
+        const ComplexVector z = filters::complexArrayExp2(w, Complex(0.0, -1.0));
+        for (int i = 0; i < kPoints; ++i) {
+            Complex power(1.0, 0.0);
+            for (int k = 0; k < kMaxCoefficients; ++k) {
+                powerRe[k][i] = power.real();
+                powerIm[k][i] = power.imag();
+                power *= z[i];
+            }
+        }
+    }
+};
+
+const Grid& grid()
+{
+    static const Grid instance;
+    return instance;
+}
+
+struct State {
+    std::vector<ComplexVector> filters;
+    // |H|² of every slot, slot-major: the overall magnitude is their product.
+    std::vector<double> magnitudes;
+    std::vector<FreqGain> pairs;
+
+    State() { reset(); }
+
+    void reset()
+    {
+        filters.assign(ResponseCache::kSlotCount, ComplexVector(kPoints, Complex(1.0, 0.0)));
+        magnitudes.assign(static_cast<std::size_t>(ResponseCache::kSlotCount) * kPoints, 1.0);
+        const ComplexVector& freqs = grid().freqs;
+        pairs.resize(kPoints);
+        for (int i = 0; i < kPoints; ++i)
+            pairs[i] = {freqs[i].real(), 0.0};
+    }
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+using PointArray = std::array<double, kPoints>;
+
+// Σ c[k]·e^{-jkw} at every grid point, highest power first as polyval sums.
+void evaluatePolynomial(const ComplexVector& c, PointArray& re, PointArray& im)
+{
+    const Grid& g = grid();
+    re.fill(0.0);
+    im.fill(0.0);
+    for (int k = static_cast<int>(c.size()) - 1; k >= 0; --k) {
+        const double cr = c[k].real();
+        const double ci = c[k].imag();
+        const PointArray& zr = g.powerRe[k];
+        const PointArray& zi = g.powerIm[k];
+        for (int i = 0; i < kPoints; ++i) {
+            re[i] += cr * zr[i] - ci * zi[i];
+            im[i] += cr * zi[i] + ci * zr[i];
+        }
+    }
+}
+
+// The slot's response to (b, a) on the grid, and its squared magnitude.
+void evaluateSlot(int slot, const TransferFunction& tf)
+{
+    State& s = state();
+    ComplexVector& response = s.filters[slot];
+    double* magnitude = s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints;
+
+    if (tf.b.size() > kMaxCoefficients || tf.a.size() > kMaxCoefficients || tf.b.empty() || tf.a.empty()) {
+        response = filters::freqz(tf.b, tf.a, grid().w);
+        for (int i = 0; i < kPoints; ++i)
+            magnitude[i] = std::norm(response[i]);
+        return;
+    }
+
+    // Local arrays: the compiler sees they alias nothing and vectorises the loops.
+    PointArray numRe, numIm, denRe, denIm, norm;
+    evaluatePolynomial(tf.b, numRe, numIm);
+    evaluatePolynomial(tf.a, denRe, denIm);
+    // num·conj(den) / |den|², the vector division of the filter unit.
+    for (int i = 0; i < kPoints; ++i)
+        norm[i] = denRe[i] * denRe[i] + denIm[i] * denIm[i];
+    for (int i = 0; i < kPoints; ++i) {
+        const double re = (numRe[i] * denRe[i] + numIm[i] * denIm[i]) / norm[i];
+        const double im = (numIm[i] * denRe[i] - numRe[i] * denIm[i]) / norm[i];
+        numRe[i] = re;
+        numIm[i] = im;
+        norm[i] = re * re + im * im;
+    }
+    Complex* out = response.data();
+    for (int i = 0; i < kPoints; ++i)
+        out[i] = Complex(numRe[i], numIm[i]);
+    std::copy(norm.begin(), norm.end(), magnitude);
+}
+
+void setPeek(int band, int frequency, double gain, double q)
+{
+    evaluateSlot(band, filters::peekFilter(frequency, q + 1e-6, gain + 1e-6));
+}
+
+void setPass(PassFilterKind kind, int order, int frequency)
+{
+    if (kind == PassFilterKind::High)
+        evaluateSlot(ResponseCache::kHighPassSlot, filters::highpassFilter(order, frequency, filters::kSampleRate));
+    else
+        evaluateSlot(ResponseCache::kLowPassSlot, filters::lowpassFilter(order, frequency, filters::kSampleRate));
+}
+
+} // namespace
+
+const ComplexVector& ResponseCache::W()
+{
+    return grid().w;
+}
+
+const ComplexVector& ResponseCache::FREQS()
+{
+    return grid().freqs;
+}
+
+const std::vector<ComplexVector>& ResponseCache::filters()
+{
+    return state().filters;
+}
+
+const std::vector<FreqGain>& ResponseCache::freqGainPairs()
+{
+    return state().pairs;
+}
+
+void ResponseCache::changePeekFilter(int band, int frequency, double gain, double q)
+{
+    if (band < 0 || band >= kBandSlotCount) {
+        consoleLine("curve: no band " + std::to_string(band));
+        return;
+    }
+    setPeek(band, frequency, gain, q);
+    updateResponse();
+}
+
+void ResponseCache::changePassFilter(PassFilterKind kind, int order, int frequency)
+{
+    setPass(kind, order, frequency);
+    updateResponse();
+}
+
+void ResponseCache::updateResponse()
+{
+    // |Π H| = Π |H|: the product of the squared magnitudes gives the dB value of
+    // the product of the complex responses, without its 38 complex products.
+    State& s = state();
+    const double* magnitudes = s.magnitudes.data();
+    std::array<double, kPoints> product;
+    std::copy(magnitudes, magnitudes + kPoints, product.begin());
+    for (int slot = 1; slot < kSlotCount; ++slot) {
+        const double* row = magnitudes + static_cast<std::size_t>(slot) * kPoints;
+        for (int i = 0; i < kPoints; ++i)
+            product[i] *= row[i];
+    }
+    for (int i = 0; i < kPoints; ++i)
+        s.pairs[i].gain = 10.0 * filters::log10(product[i]);
+}
+
+void ResponseCache::initFilters()
+{
+    const int channel = DataCenter::currentChannel;
+    if (channel < 0 || channel >= kOutputCount) {
+        consoleLine("curve: no output " + std::to_string(channel));
+        return;
+    }
+    const ChannelBands& bands = DataCenter::activeMode.equalizers[channel];
+    for (int band = 0; band < kBandSlotCount; ++band)
+        setPeek(band, bands[band].frequency, bands[band].gain / 100.0, bands[band].qValue / 10.0);
+    const CrossOverModel& crossOver = DataCenter::activeMode.crossOvers[channel];
+    setPass(PassFilterKind::High, slopeOrder(crossOver.highSlope), crossOver.highFrequency);
+    setPass(PassFilterKind::Low, slopeOrder(crossOver.lowSlope), crossOver.lowFrequency);
+    updateResponse();
+}
+
+void ResponseCache::reset()
+{
+    state().reset();
+}
+
+} // namespace korvell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/filters/complex_vector.h"
+
+#include <vector>
+
+namespace korvell {
+
+enum class PassFilterKind { High, Low };
+
+// One point of the drawn response: frequency in Hz, gain in dB.
+struct FreqGain {
+    double frequency = 0.0;
+    double gain = 0.0;
+
+    bool operator==(const FreqGain&) const = default;
+};
+
+// The response of one output channel of the active mode on a fixed grid of 1024
+// frequencies from 20 Hz to 20 kHz, kept per filter so that an edit recomputes
+// only the filter it changed: slots 0…35 hold the EQ bands, slot 36 the
+// high-pass and slot 37 the low-pass. Process-wide, made on first use, used on
+// the UI thread only. It follows the store only when initFilters runs.
+class ResponseCache {
+public:
+    static constexpr int kPointCount = 1024;
+    static constexpr int kBandSlotCount = 36;
+    static constexpr int kHighPassSlot = 36;
+    static constexpr int kLowPassSlot = 37;
+    static constexpr int kSlotCount = 38;
+
+    ResponseCache() = delete;
+
+    // Angular frequencies of the grid in radians per sample at 176.4 kHz.
+    static const ComplexVector& W();
+    // The same grid in Hz (real parts; element 0 is 20 Hz, element 1023 20 kHz).
+    static const ComplexVector& FREQS();
+    // The 38 per-filter responses on the grid.
+    static const std::vector<ComplexVector>& filters();
+    // The overall response, element i at FREQS()[i]; the painter reads it in place.
+    static const std::vector<FreqGain>& freqGainPairs();
+
+    // Recomputes band's slot as a peaking filter and then the overall response.
+    static void changePeekFilter(int band, int frequency, double gain, double q);
+    // Recomputes the high-pass or low-pass slot (order from slopeOrder; 0 or -1
+    // is flat) and then the overall response.
+    static void changePassFilter(PassFilterKind kind, int order, int frequency);
+    // The overall response: the dB value of the product of all 38 slots.
+    static void updateResponse();
+    // Recomputes every slot from DataCenter::currentChannel of the active mode.
+    static void initFilters();
+
+    // Every slot flat and every pair at 0 dB again (tests).
+    static void reset();
+};
+
+} // namespace korvell

@@ -1,0 +1,144 @@
+#include "core/curve/response_cache.h"
+
+#include "core/filters/filters.h"
+#include "core/store/data_center.h"
+#include "core/store/slope_order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvell {
+namespace {
+
+class ResponseCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DataCenter::restoreDefaults();
+        ResponseCache::reset();
+    }
+    void TearDown() override
+    {
+        DataCenter::restoreDefaults();
+        ResponseCache::reset();
+    }
+
+    static EqualizerModel& band(int channel, int index) { return DataCenter::activeMode.equalizers[channel][index]; }
+
+    static int loudestPoint()
+    {
+        const auto& pairs = ResponseCache::freqGainPairs();
+        return static_cast<int>(std::max_element(pairs.begin(), pairs.end(),
+                                                 [](const FreqGain& a, const FreqGain& b) { return a.gain < b.gain; }) -
+                                pairs.begin());
+    }
+};
+
+TEST_F(ResponseCacheTest, GridRunsFromTwentyHertzToTwentyKilohertz)
+{
+    const ComplexVector& freqs = ResponseCache::FREQS();
+    ASSERT_EQ(freqs.size(), 1024u);
+    ASSERT_EQ(ResponseCache::W().size(), 1024u);
+    EXPECT_NEAR(freqs[0].real(), 20.0, 1e-9);
+    EXPECT_NEAR(freqs[1023].real(), 20000.0, 1e-6);
+    EXPECT_NEAR(freqs[512].real() / freqs[511].real(), std::pow(1000.0, 1.0 / 1023.0), 1e-12);
+    EXPECT_NEAR(ResponseCache::W()[0].real(), filters::kTwoPi * 20.0 / filters::kSampleRate, 1e-15);
+    ASSERT_EQ(ResponseCache::freqGainPairs().size(), 1024u);
+    EXPECT_EQ(ResponseCache::freqGainPairs()[7].frequency, freqs[7].real());
+    EXPECT_EQ(ResponseCache::filters().size(), 38u);
+}
+
+TEST_F(ResponseCacheTest, DefaultChannelIsFlat)
+{
+    ResponseCache::initFilters();
+    for (const FreqGain& pair : ResponseCache::freqGainPairs())
+        EXPECT_NEAR(pair.gain, 0.0, 1e-4) << pair.frequency;
+}
+
+TEST_F(ResponseCacheTest, SingleBandPeaksAtItsCentre)
+{
+    DataCenter::currentChannel = 4;
+    band(4, 19) = {1, 600, 1000, 10}; // +6 dB, Q 1.0 at 1 kHz
+    ResponseCache::initFilters();
+    const int peak = loudestPoint();
+    const double peakHz = ResponseCache::freqGainPairs()[peak].frequency;
+    EXPECT_NEAR(peakHz, 1000.0, 1000.0 * 0.004) << "the grid point nearest 1 kHz";
+    EXPECT_NEAR(ResponseCache::freqGainPairs()[peak].gain, 6.0, 0.001);
+
+    // Another channel does not see that band.
+    DataCenter::currentChannel = 5;
+    ResponseCache::initFilters();
+    EXPECT_NEAR(ResponseCache::freqGainPairs()[peak].gain, 0.0, 1e-4);
+}
+
+TEST_F(ResponseCacheTest, SlopesSteeperThanTwentyFourDrawLikeTwentyFour)
+{
+    DataCenter::activeMode.crossOvers[0] = {200, -24, 20000, 0};
+    ResponseCache::initFilters();
+    const auto at24 = ResponseCache::freqGainPairs();
+    for (int slope : {-30, -36, -48}) {
+        DataCenter::activeMode.crossOvers[0].highSlope = slope;
+        ResponseCache::initFilters();
+        EXPECT_EQ(ResponseCache::freqGainPairs(), at24) << slope;
+    }
+    DataCenter::activeMode.crossOvers[0].highSlope = -7; // not a slope: flat
+    ResponseCache::initFilters();
+    EXPECT_NEAR(ResponseCache::freqGainPairs()[0].gain, 0.0, 1e-4);
+}
+
+// The cached evaluation must give the numbers of the straightforward formulas.
+TEST_F(ResponseCacheTest, MatchesTheStraightforwardFormulas)
+{
+    DataCenter::currentChannel = 9;
+    for (int i = 0; i < kBandCount; ++i)
+        band(9, i) = {1, -3000 + 113 * i, 20 + 557 * i, 1 + 3 * i};
+    DataCenter::activeMode.crossOvers[9] = {85, -18, 7300, -48};
+    ResponseCache::initFilters();
+
+    const ComplexVector& w = ResponseCache::W();
+    std::vector<ComplexVector> expected;
+    for (int i = 0; i < kBandCount; ++i) {
+        const EqualizerModel& b = band(9, i);
+        const TransferFunction tf = filters::peekFilter(b.frequency, b.qValue / 10.0 + 1e-6, b.gain / 100.0 + 1e-6);
+        expected.push_back(filters::freqz(tf.b, tf.a, w));
+    }
+    const TransferFunction high = filters::highpassFilter(slopeOrder(-18), 85, 176400);
+    const TransferFunction low = filters::lowpassFilter(slopeOrder(-48), 7300, 176400);
+    expected.push_back(filters::freqz(high.b, high.a, w));
+    expected.push_back(filters::freqz(low.b, low.a, w));
+
+    for (int slot = 0; slot < ResponseCache::kSlotCount; ++slot)
+        for (int i = 0; i < ResponseCache::kPointCount; ++i) {
+            const Complex actual = ResponseCache::filters()[slot][i];
+            ASSERT_NEAR(std::abs(actual - expected[slot][i]), 0.0, 1e-12 * std::max(1.0, std::abs(expected[slot][i])))
+                << "slot " << slot << " point " << i;
+        }
+
+    const std::vector<double> total = filters::db(filters::complexArrayProd(expected));
+    for (int i = 0; i < ResponseCache::kPointCount; ++i)
+        ASSERT_NEAR(ResponseCache::freqGainPairs()[i].gain, total[i], 1e-9) << i;
+}
+
+TEST_F(ResponseCacheTest, SingleEditsMatchAFullRecomputation)
+{
+    ResponseCache::initFilters();
+    ResponseCache::changePeekFilter(12, 315, -4.5, 2.5);
+    ResponseCache::changePassFilter(PassFilterKind::Low, 2, 4000);
+    ResponseCache::changePassFilter(PassFilterKind::High, 3, 60);
+    const auto edited = ResponseCache::freqGainPairs();
+
+    band(0, 12) = {1, -450, 315, 25};
+    DataCenter::activeMode.crossOvers[0] = {60, -18, 4000, -12};
+    ResponseCache::reset();
+    ResponseCache::initFilters();
+    EXPECT_EQ(ResponseCache::freqGainPairs(), edited);
+
+    // A band outside 0…35 changes nothing.
+    ResponseCache::changePeekFilter(36, 1000, 6.0, 1.0);
+    EXPECT_EQ(ResponseCache::freqGainPairs(), edited);
+}
+
+} // namespace
+} // namespace korvell
