@@ -1,12 +1,28 @@
 #pragma once
 
+#include "core/models/keyed_debouncer.h"
 #include "core/models/state_notifier.h"
 
 namespace korvell {
 
-// State notifier: high-pass and low-pass filters.
+// State notifier: high-pass and low-pass filters of every output in the
+// working mode. A stray channel is refused with a console line; readers then
+// give the values of a default filter.
 class CrossOver : public StateNotifier<CrossOver> {
     friend class StateNotifier<CrossOver>;
+
+public:
+    int highFrequency(int channel) const; // Hz
+    int highSlope(int channel) const;     // dB/oct, 0 = off
+    int lowFrequency(int channel) const;
+    int lowSlope(int channel) const;
+
+    static int getHighFrequency(int channel) { return instance().highFrequency(channel); }
+    static int getLowFrequency(int channel) { return instance().lowFrequency(channel); }
+    // Filter order of the slope as the response curve uses it: 0 … 4, with
+    // every slope steeper than -24 counted as 4; -1 for a slope off the list.
+    static int getHighOrder(int channel);
+    static int getLowOrder(int channel);
 
 private:
     CrossOver() = default;

@@ -4,9 +4,14 @@
 
 namespace korvell {
 
-// State notifier: front/rear frequency mixing.
+// State notifier: front/rear frequency mixing (devices of protocol version 1).
 class FrequencyMix : public StateNotifier<FrequencyMix> {
     friend class StateNotifier<FrequencyMix>;
+
+public:
+    bool isOn() const;
+    double front() const;
+    double rear() const;
 
 private:
     FrequencyMix() = default;

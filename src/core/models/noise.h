@@ -1,12 +1,25 @@
 #pragma once
 
+#include "core/models/keyed_debouncer.h"
 #include "core/models/state_notifier.h"
 
 namespace korvell {
 
-// State notifier: noise gates and standby.
+// State notifier: the three noise gates with their standby switches. A noise
+// index beyond the last gate means the last gate (limitIndex); a negative
+// index is refused with a console line (readers then give gate 0's defaults).
 class Noise : public StateNotifier<Noise> {
     friend class StateNotifier<Noise>;
+
+public:
+    int isOn(int noise) const; // 0/1
+    bool standby(int noise) const;
+    double value(int noise) const; // gate threshold, dB
+    double time(int noise) const;  // gate time, seconds
+
+    // noise when it is below the number of gates (3), else 2; a negative index
+    // gives 0 so the result always names a gate.
+    static int limitIndex(int noise);
 
 private:
     Noise() = default;

@@ -4,9 +4,13 @@
 
 namespace korvell {
 
-// State notifier: output phases.
+// State notifier: output phases of the working mode.
 class Phase : public StateNotifier<Phase> {
     friend class StateNotifier<Phase>;
+
+public:
+    // True when the output is inverted; false for an output that does not exist.
+    bool get(int output) const;
 
 private:
     Phase() = default;

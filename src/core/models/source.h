@@ -4,9 +4,14 @@
 
 namespace korvell {
 
-// State notifier: the selected input source.
+// State notifier: the selected input source (device-wide).
 class Source : public StateNotifier<Source> {
     friend class StateNotifier<Source>;
+
+public:
+    // True when the device offers source s (bit s of the input-source mask);
+    // false for a source outside the 16-bit mask.
+    bool enabled(int source) const;
 
 private:
     Source() = default;

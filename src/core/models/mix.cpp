@@ -1,0 +1,90 @@
+#include "core/models/mix.h"
+
+#include "core/models/editor_arguments.h"
+#include "core/store/data_center.h"
+
+#include <algorithm>
+
+namespace korvell {
+
+namespace {
+constexpr int kOutputMask = 1;
+
+// The store lists of one route kind in the working mode.
+struct RouteTable {
+    std::span<Mix::RouteRow> matrix;
+    std::span<InputModel> inputs;
+    int maskIndex;
+};
+
+RouteTable routeTable(int kind)
+{
+    ModeModel& mode = DataCenter::activeMode;
+    switch (Mix::routeKind(kind)) {
+    case Mix::kLowLevel:
+        return {mode.lowRoute, mode.lowInputs, 2};
+    case Mix::kDigital:
+        return {mode.digitRoute, mode.digitInputs, 3};
+    case Mix::kMixSlots:
+        return {mode.mixRoute, mode.mixInputs, 4};
+    default:
+        return {mode.highRoute, mode.highInputs, 0};
+    }
+}
+
+bool inputInRange(const RouteTable& table, int input)
+{
+    return indexInRange(input, static_cast<int>(table.inputs.size()), "route input");
+}
+
+bool maskHas(int maskIndex, int bit) { return ((DataCenter::masks[maskIndex] >> bit) & 1) != 0; }
+} // namespace
+
+int Mix::routeKind(int kind) { return kind >= kHighLevel && kind <= kMixSlots ? kind : kHighLevel; }
+
+std::span<const InputModel> Mix::inputs(int kind) const { return routeTable(kind).inputs; }
+
+std::span<const Mix::RouteRow> Mix::values(int kind) const { return routeTable(kind).matrix; }
+
+bool Mix::phase(int kind, int input) const
+{
+    const RouteTable table = routeTable(kind);
+    return inputInRange(table, input) && table.inputs[input].phase == 1;
+}
+
+int Mix::percentage(int kind, int input, int output) const
+{
+    const RouteTable table = routeTable(kind);
+    if (!inputInRange(table, input) || !indexInRange(output, kOutputCount, "route output"))
+        return 0;
+    return table.matrix[input][output];
+}
+
+bool Mix::isInputDisabled(int kind, int input) const
+{
+    const RouteTable table = routeTable(kind);
+    if (!inputInRange(table, input))
+        return true;
+    return table.inputs[input].disabled == 1 || !maskHas(table.maskIndex, input);
+}
+
+bool Mix::isOutputDisabled(int output) const
+{
+    return !indexInRange(output, kOutputCount, "route output") || !maskHas(kOutputMask, output);
+}
+
+int Mix::indexOfMix(int source) const
+{
+    const auto& sources = DataCenter::activeMode.mixSources;
+    const auto found = std::find(sources.begin(), sources.end(), source);
+    return found == sources.end() ? -1 : static_cast<int>(found - sources.begin());
+}
+
+int Mix::inputOfMix(int slot) const
+{
+    if (!indexInRange(slot, kMixSlotCount, "mix slot"))
+        return kMixSlotFree;
+    return DataCenter::activeMode.mixSources[slot];
+}
+
+} // namespace korvell
