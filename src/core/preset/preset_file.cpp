@@ -1,0 +1,84 @@
+#include "core/preset/preset_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+namespace korvell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return "\"" + std::string(text.begin(), text.end()) + "\"";
+}
+
+// The reason of the last failed C library file call, when it left one.
+std::string lastReason()
+{
+    return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+}
+
+fs::path temporaryBeside(const fs::path& path)
+{
+    std::random_device random;
+    const unsigned suffix = std::uniform_int_distribution<unsigned>(0, 0xFFFFFF)(random);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06x", suffix);
+    fs::path temporary = path;
+    temporary += std::string(".") + hex + ".tmp";
+    return temporary;
+}
+
+} // namespace
+
+PresetResult PresetFile::read(const fs::path& path, Bytes& bytes)
+{
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        return PresetResult::failure("cannot read " + describe(path) + ": it is a folder");
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return PresetResult::failure("cannot open " + describe(path) + lastReason());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return PresetResult::failure("cannot read " + describe(path) + lastReason());
+    return PresetResult::success();
+}
+
+PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
+{
+    const fs::path temporary = temporaryBeside(path);
+    {
+        errno = 0;
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return PresetResult::failure("cannot write " + describe(path) + lastReason());
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (out.fail()) {
+            const std::string reason = lastReason();
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return PresetResult::failure("cannot write " + describe(path) + reason);
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return PresetResult::failure("cannot write " + describe(path) + ": " + error.message());
+    }
+    return PresetResult::success();
+}
+
+} // namespace korvell
