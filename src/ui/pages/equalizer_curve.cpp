@@ -1,0 +1,124 @@
+#include "ui/pages/equalizer_curve.h"
+
+#include "core/models/cross_over.h"
+#include "core/models/equalizer.h"
+#include "core/store/data_center.h"
+#include "ui/pages/plot_geometry.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korvell {
+
+EqualizerCurve::EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints points, QWidget* parent)
+    : QWidget(parent), _onBandDragged(std::move(onBandDragged)), _points(points)
+{
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _equalizerListener = Equalizer::instance().addListener([this] { rebuild(); });
+    _crossOverListener = CrossOver::instance().addListener([this] { rebuild(); });
+    rebuild();
+}
+
+void EqualizerCurve::rebuild()
+{
+    _painter = std::make_unique<EqualizerCurvePainter>(_hoveredBand, _currentBands(), _points);
+    update();
+}
+
+std::vector<CurveBand> EqualizerCurve::_currentBands() const
+{
+    const auto& equalizer = Equalizer::instance();
+    const int channel = DataCenter::currentChannel;
+    std::vector<CurveBand> bands;
+    bands.reserve(kBandCount);
+    for (int band = 0; band < kBandCount; ++band)
+        bands.push_back({band, equalizer.frequency(channel, band), equalizer.qValue(channel, band),
+                         equalizer.gain(channel, band)});
+    return bands;
+}
+
+void EqualizerCurve::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    _painter->paint(painter, QSizeF(size()));
+}
+
+void EqualizerCurve::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    _pressed = true;
+    _dragging = false;
+    _pressPosition = event->position().toPoint();
+    const auto hit = EqualizerCurvePainter::markerAt(event->position());
+    // Bands the device reports unavailable cannot be dragged.
+    _draggedBand = hit && Equalizer::isEnabled(hit->band) ? hit->band : -1;
+    event->accept();
+}
+
+void EqualizerCurve::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_pressed) {
+        _hover(event->position());
+        return;
+    }
+    if (!_dragging) {
+        // Below the toolkit's drag threshold the press is still a click.
+        if ((event->position().toPoint() - _pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        _dragging = true;
+    }
+    _dragTo(event->position());
+}
+
+void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !_pressed) {
+        event->ignore();
+        return;
+    }
+    const int band = _draggedBand;
+    const bool dragged = _dragging;
+    _pressed = false;
+    _dragging = false;
+    _draggedBand = -1;
+    // A click (released before the threshold) reports nothing.
+    if (dragged && band != -1 && _onBandDragged)
+        _onBandDragged(band, _dragGain, _dragFrequency, true);
+}
+
+void EqualizerCurve::leaveEvent(QEvent*)
+{
+    if (_hoveredBand != -1 && !_pressed) {
+        _hoveredBand = -1;
+        rebuild();
+    }
+}
+
+void EqualizerCurve::_hover(QPointF position)
+{
+    const auto hit = EqualizerCurvePainter::markerAt(position);
+    const int band = hit ? hit->band : -1;
+    // Rebuilt on every change, so the values also disappear as soon as the pointer leaves the marker.
+    if (band != _hoveredBand) {
+        _hoveredBand = band;
+        rebuild();
+    }
+}
+
+void EqualizerCurve::_dragTo(QPointF position)
+{
+    if (_draggedBand == -1 || width() <= 0 || height() <= 0)
+        return;
+    const PlotGeometry plot{QSizeF(size())};
+    _dragGain = plot.gainAt(position.y());
+    _dragFrequency = plot.frequencyAt(position.x());
+    if (_onBandDragged)
+        _onBandDragged(_draggedBand, _dragGain, _dragFrequency, false);
+}
+
+} // namespace korvell

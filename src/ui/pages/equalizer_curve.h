@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/models/listener_handle.h"
+#include "ui/pages/equalizer_curve_painter.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvell {
+
+// The response plot of the current channel with draggable band markers. It
+// paints what the response cache computed and the bands the Equalizer notifier
+// reports; it does no filter math and does not clamp: a drag reports raw values
+// and the owner decides what to store.
+class EqualizerCurve : public QWidget {
+    Q_OBJECT
+
+public:
+    // band 0..35, gain dB and frequency Hz under the pointer; final is true once,
+    // when the drag ends.
+    using BandDragged = std::function<void(int band, double gain, int frequency, bool final)>;
+
+    // points: the response cache's pairs, read at every paint.
+    EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints points, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {700, 300}; }
+
+    int draggedBand() const { return _draggedBand; }
+    int hoveredBand() const { return _hoveredBand; }
+    double dragGain() const { return _dragGain; }
+    int dragFrequency() const { return _dragFrequency; }
+    const EqualizerCurvePainter& painter() const { return *_painter; }
+
+    // A new painter with fresh band values and the hovered band, then a redraw.
+    void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    std::vector<CurveBand> _currentBands() const;
+    void _hover(QPointF position);
+    void _dragTo(QPointF position);
+
+    BandDragged _onBandDragged;
+    FrequencyGainPoints _points;
+    std::unique_ptr<EqualizerCurvePainter> _painter;
+    ListenerHandle _equalizerListener;
+    ListenerHandle _crossOverListener;
+
+    int _draggedBand = -1;
+    int _hoveredBand = -1;
+    double _dragGain = 0.0;
+    int _dragFrequency = 20;
+    QPoint _pressPosition;
+    bool _pressed = false;
+    bool _dragging = false; // the pointer has passed the drag threshold since the press
+};
+
+} // namespace korvell

@@ -1,0 +1,191 @@
+#include "ui/pages/equalizer_curve_painter.h"
+
+#include "ui/pages/plot_geometry.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace korvell {
+
+namespace {
+
+QColor plotBackground() { return QColor(0, 0, 0, 97); }
+QColor gridColour() { return QColor(255, 255, 255, 97); }
+QColor responseColour() { return QColor(0xFF, 0x7F, 0x50); }
+QColor markerColour() { return QColor(0x60, 0x7D, 0x8B); }
+
+QFont plotFont(int pixelSize)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+const std::array<int, EqualizerCurvePainter::kGridLineCount> EqualizerCurvePainter::gridFrequencies = {
+    20,   30,   40,   50,   60,   70,   80,   90,   100,  200,  300,  400,  500,   600,
+    700,  800,  900,  1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000};
+
+const std::array<std::pair<int, const char*>, EqualizerCurvePainter::kLabelCount>
+    EqualizerCurvePainter::frequencyLabels = {{{20, "20"},
+                                               {30, "30"},
+                                               {40, "40"},
+                                               {50, "50"},
+                                               {70, "70"},
+                                               {100, "100"},
+                                               {200, "200"},
+                                               {300, "300"},
+                                               {500, "500"},
+                                               {700, "700"},
+                                               {1000, "1K"},
+                                               {2000, "2K"},
+                                               {3000, "3K"},
+                                               {4000, "4K"},
+                                               {5000, "5K"},
+                                               {7000, "7K"},
+                                               {10000, "10K"},
+                                               {20000, "20K"}}};
+
+const std::array<const char*, 5> EqualizerCurvePainter::gainLabels = {"10", "0", "-10", "-20", "-30"};
+
+EqualizerCurvePainter::EqualizerCurvePainter(int highlightedBand, std::vector<CurveBand> bands,
+                                             FrequencyGainPoints points)
+    : _highlightedBand(highlightedBand),
+      _bands(std::move(bands)),
+      _points(points),
+      _labelFont(plotFont(10)),
+      _markerFont(plotFont(8))
+{
+    std::stable_sort(_bands.begin(), _bands.end(),
+                     [](const CurveBand& a, const CurveBand& b) { return a.frequency < b.frequency; });
+}
+
+void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
+{
+    const PlotGeometry plot(size);
+    const double w = size.width();
+    const double h = size.height();
+
+    painter.save();
+    painter.fillRect(QRectF(QPointF(0, 0), size), plotBackground());
+
+    // Grid: 1-pixel dashes of 3 with gaps of 2, starting with a dash.
+    QPen dashed(gridColour(), 1.0);
+    dashed.setCosmetic(true);
+    dashed.setCapStyle(Qt::FlatCap);
+    dashed.setDashPattern({3.0, 2.0});
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(dashed);
+    for (int k = 0; k < 4; ++k) {
+        const double y = plot.levelY(k);
+        painter.drawLine(QPointF(PlotGeometry::kLeft, y), QPointF(w - PlotGeometry::kRight, y));
+    }
+    for (const int frequency : gridFrequencies) {
+        const double x = plot.x(frequency);
+        painter.drawLine(QPointF(x, 20), QPointF(x, h - 20));
+    }
+
+    // The response; losses below the bottom of the axis are held on it.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPolygonF response;
+    response.reserve(static_cast<qsizetype>(_points.size()));
+    for (const FreqGain& point : _points)
+        response.append(QPointF(plot.x(point.frequency), plot.y(std::max(point.gain, PlotGeometry::kBottomGain))));
+    QPen line(responseColour(), 2.0);
+    line.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(line);
+    painter.drawPolyline(response);
+
+    // Markers sit at each band's own frequency and gain, not on the response.
+    std::vector<BandMarker> markers;
+    markers.reserve(_bands.size());
+    for (const CurveBand& band : _bands)
+        markers.push_back({band.band, QPointF(plot.x(band.frequency), plot.y(band.gain)), band.gain,
+                           band.frequency, band.q});
+    bandMarkers = markers;
+
+    QPen axis(gridColour(), 1.0);
+    axis.setCosmetic(true);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(axis);
+    painter.drawLine(QPointF(22, h - PlotGeometry::kBottom), QPointF(w - 15, h - PlotGeometry::kBottom));
+    painter.drawLine(QPointF(PlotGeometry::kLeft, 20), QPointF(PlotGeometry::kLeft, h - 20));
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::white);
+    for (const auto& [frequency, label] : frequencyLabels)
+        _drawCentred(painter, QString::fromLatin1(label), QPointF(plot.x(frequency), h - 15), _labelFont);
+    for (int k = 0; k < static_cast<int>(gainLabels.size()); ++k)
+        _drawCentred(painter, QString::fromLatin1(gainLabels[k]), QPointF(12.5, plot.levelY(k)), _labelFont);
+
+    for (const BandMarker& marker : markers) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(markerColour());
+        painter.drawEllipse(marker.position, kMarkerRadius, kMarkerRadius);
+        painter.setPen(Qt::white);
+        _drawCentred(painter, QString::number(marker.band + 1), marker.position, _markerFont);
+    }
+
+    if (_highlightedBand != -1) {
+        const auto highlighted = std::find_if(markers.begin(), markers.end(), [this](const BandMarker& marker) {
+            return marker.band == _highlightedBand;
+        });
+        if (highlighted != markers.end()) {
+            painter.setPen(Qt::white);
+            _drawCentred(painter, hoverText(*highlighted),
+                         QPointF(highlighted->position.x(), highlighted->position.y() - 12), _labelFont);
+        }
+    }
+    painter.restore();
+}
+
+std::optional<BandMarker> EqualizerCurvePainter::markerAt(QPointF point)
+{
+    for (const BandMarker& marker : bandMarkers) {
+        const QPointF d = point - marker.position;
+        if (d.x() * d.x() + d.y() * d.y() <= kMarkerRadius * kMarkerRadius)
+            return marker;
+    }
+    return std::nullopt;
+}
+
+QString EqualizerCurvePainter::hoverText(const BandMarker& marker)
+{
+    return shortestDecimal(marker.gain) + QLatin1Char(' ') + QString::number(marker.frequency) + QLatin1Char(' ') +
+           shortestDecimal(marker.q);
+}
+
+QString EqualizerCurvePainter::shortestDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+void EqualizerCurvePainter::_drawCentred(QPainter& painter, const QString& text, QPointF centre,
+                                         const QFont& font) const
+{
+    const QFontMetricsF metrics(font);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, kMaxTextWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text);
+    const double width = std::ceil(bounds.width());
+    const double height = std::ceil(bounds.height());
+    const QRectF box(centre.x() - width / 2.0, centre.y() - height / 2.0 - 1.0, width, height);
+    painter.setFont(font);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+} // namespace korvell

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/curve/response_cache.h"
+
+#include <QFont>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace korvell {
+
+// One band of the channel on the plot, as the Equalizer notifier reports it.
+struct CurveBand {
+    int band = 0;      // 0..35
+    int frequency = 0; // Hz
+    double q = 0.0;
+    double gain = 0.0; // dB
+};
+
+// A band's marker as drawn by the last paint: where it sits and what it shows.
+struct BandMarker {
+    int band = 0;
+    QPointF position;
+    double gain = 0.0;
+    int frequency = 0;
+    double q = 0.0;
+};
+
+// The response on the curve's frequency grid, read in place.
+using FrequencyGainPoints = std::span<const FreqGain>;
+
+// Paints the response plot of one channel from values given to it: the grid,
+// the response line, one numbered marker per band and, for the highlighted band,
+// its values. A new painter is made whenever the band values or the hovered band
+// change; the response points are read, not copied, so they must outlive it.
+class EqualizerCurvePainter {
+public:
+    static constexpr int kGridLineCount = 28;
+    static constexpr int kLabelCount = 18;
+    static constexpr double kMarkerRadius = 6.0;
+    // Text boxes are laid out at most this wide.
+    static constexpr double kMaxTextWidth = 100.0;
+
+    static const std::array<int, kGridLineCount> gridFrequencies;
+    static const std::array<std::pair<int, const char*>, kLabelCount> frequencyLabels;
+    static const std::array<const char*, 5> gainLabels;
+
+    // The markers of the most recent paint of any curve, in drawing order
+    // (ascending frequency); hover and drag hit-test against them.
+    static inline std::vector<BandMarker> bandMarkers;
+
+    // bands in any order; they are drawn by ascending frequency.
+    EqualizerCurvePainter(int highlightedBand, std::vector<CurveBand> bands, FrequencyGainPoints points);
+
+    int highlightedBand() const { return _highlightedBand; }
+    const std::vector<CurveBand>& bands() const { return _bands; }
+
+    // Paints the whole plot into an area of the given size and replaces bandMarkers.
+    void paint(QPainter& painter, QSizeF size) const;
+
+    // The first marker of bandMarkers within the marker radius of point, if any.
+    static std::optional<BandMarker> markerAt(QPointF point);
+
+    // The values shown over a hovered marker: "gain frequency q".
+    static QString hoverText(const BandMarker& marker);
+    // Shortest decimal that reads back exactly, always with a decimal point (0.0, -3.25, 1.4).
+    static QString shortestDecimal(double value);
+
+private:
+    void _drawCentred(QPainter& painter, const QString& text, QPointF centre, const QFont& font) const;
+
+    int _highlightedBand;
+    std::vector<CurveBand> _bands;
+    FrequencyGainPoints _points;
+    QFont _labelFont;
+    QFont _markerFont;
+};
+
+} // namespace korvell
