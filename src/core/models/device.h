@@ -8,6 +8,12 @@ namespace korvell {
 class Device : public StateNotifier<Device> {
     friend class StateNotifier<Device>;
 
+public:
+    // The frame layer reports how much of the download frame has arrived: sets
+    // DataCenter::initProgress to received / total, notifies, and when the frame
+    // is complete (received == total) publishes "kite-topic-init-finished" 0.
+    static void setInitProgress(int total, int received);
+
 private:
     Device() = default;
 };

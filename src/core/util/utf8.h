@@ -13,4 +13,7 @@ bool isValidUtf8(std::string_view text);
 // a character (text is taken as UTF-8; a stray byte counts as one character).
 std::string truncateUtf8(std::string_view text, std::size_t maxBytes);
 
+// Text whose characters are the byte values (U+0000..U+00FF), as UTF-8.
+std::string latin1ToUtf8(std::string_view bytes);
+
 } // namespace korvell

@@ -1,0 +1,17 @@
+#include "core/protocol/message/band_message.h"
+
+#include "core/protocol/byte_writer.h"
+#include "core/store/data_center.h"
+
+namespace korvell {
+
+Bytes BandMessage::payload() const
+{
+    ByteWriter writer(payloadLength());
+    writer.byte(channel);
+    writer.byte(band);
+    writer.bigEndian(DataCenter::activeMode.equalizers.at(channel).at(band).*_field, _width);
+    return std::move(writer).result();
+}
+
+} // namespace korvell

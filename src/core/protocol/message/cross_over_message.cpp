@@ -1,0 +1,20 @@
+#include "core/protocol/message/cross_over_message.h"
+
+#include "core/protocol/byte_writer.h"
+#include "core/store/data_center.h"
+
+namespace korvell {
+
+Bytes CrossOverMessage::payload() const
+{
+    const CrossOverModel& filters = DataCenter::activeMode.crossOvers.at(channel);
+    ByteWriter writer(payloadLength());
+    writer.byte(channel);
+    writer.u16(filters.highFrequency);
+    writer.byte(filters.highSlope);
+    writer.u16(filters.lowFrequency);
+    writer.byte(filters.lowSlope);
+    return std::move(writer).result();
+}
+
+} // namespace korvell

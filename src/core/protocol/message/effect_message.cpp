@@ -1,0 +1,9 @@
+#include "core/protocol/message/effect_message.h"
+
+#include "core/store/data_center.h"
+
+namespace korvell {
+
+int EffectMessage::value() const { return DataCenter::activeIndex; }
+
+} // namespace korvell

@@ -1,0 +1,21 @@
+#include "core/protocol/message/noise_message.h"
+
+#include "core/protocol/byte_writer.h"
+#include "core/protocol/noise_flags.h"
+#include "core/store/data_center.h"
+
+namespace korvell {
+
+Bytes NoiseMessage::payload() const
+{
+    const auto& noises = DataCenter::activeMode.noises;
+    ByteWriter writer(payloadLength());
+    writer.byte(NoiseFlags::of(noises));
+    for (const NoiseModel& gate : noises) {
+        writer.byte(gate.value);
+        writer.byte(gate.time);
+    }
+    return std::move(writer).result();
+}
+
+} // namespace korvell

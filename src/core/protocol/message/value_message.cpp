@@ -1,0 +1,14 @@
+#include "core/protocol/message/value_message.h"
+
+#include "core/protocol/byte_writer.h"
+
+namespace korvell {
+
+Bytes ValueMessage::payload() const
+{
+    ByteWriter writer(payloadLength());
+    writer.bigEndian(value(), payloadLength());
+    return std::move(writer).result();
+}
+
+} // namespace korvell

@@ -1,0 +1,117 @@
+#include "core/protocol/message2/message_v2.h"
+
+#include "core/models/device.h"
+#include "core/protocol/message2/ack_message_v2.h"
+#include "core/protocol/message2/load_message.h"
+#include "core/util/console.h"
+
+#include <algorithm>
+
+namespace korvell {
+
+namespace {
+// After a damaged header the length is not trusted: drop up to the next byte
+// that can start a device frame.
+std::size_t bytesBeforeNextStart(Message::ByteView bytes)
+{
+    const auto next = std::find_if(bytes.begin() + 1, bytes.end(), [](std::uint8_t byte) {
+        return byte == Message::kDeviceStart || byte == MessageV2::kStart;
+    });
+    return static_cast<std::size_t>(next - bytes.begin());
+}
+} // namespace
+
+std::size_t MessageV2::bodyLength() const
+{
+    if (isReceived())
+        return parseBodyLength(frame());
+    return payload().size() + 1;
+}
+
+std::size_t MessageV2::payloadLength() const { return bodyLength() - 1; }
+
+Bytes MessageV2::payload() const
+{
+    const ByteView bytes = frame();
+    if (bytes.size() < kHeaderLength + kMinBodyLength)
+        return {};
+    return Bytes(bytes.begin() + kPayloadOffset, bytes.end() - 1);
+}
+
+Bytes MessageV2::build() const
+{
+    const Bytes body = payload();
+    const std::size_t bodyLength = body.size() + 1;
+    Bytes frame;
+    frame.reserve(bodyLength + kHeaderLength);
+    frame.push_back(kStart);
+    frame.push_back(static_cast<std::uint8_t>(bodyLength >> 8));
+    frame.push_back(static_cast<std::uint8_t>(bodyLength & 0xFF));
+    frame.push_back(checksum(frame));
+    frame.insert(frame.end(), body.begin(), body.end());
+    frame.push_back(checksum(body));
+    return frame;
+}
+
+Message::Parsed MessageV2::parseFrom(ByteView bytes)
+{
+    if (bytes.size() < minLength) {
+        consoleLine("v2: data.length < Message.minLength");
+        return {};
+    }
+    if (checksum(bytes.first(kHeaderChecksumOffset)) != bytes[kHeaderChecksumOffset]) {
+        consoleLine("v2: head checksum !=");
+        return {nullptr, bytesBeforeNextStart(bytes)};
+    }
+    const std::size_t body = parseBodyLength(bytes);
+    const std::size_t frameLength = body + kHeaderLength;
+    if (body < kMinBodyLength) {
+        consoleLine("v2: body length " + std::to_string(body) + " < " + std::to_string(kMinBodyLength));
+        return {nullptr, std::min(frameLength, bytes.size())};
+    }
+    handleInitProgress(bytes);
+    if (bytes.size() < frameLength) {
+        consoleLine("v2: length <");
+        return {};
+    }
+    const ByteView frame = bytes.first(frameLength);
+    const std::uint8_t computed = checksum(frame.subspan(kPayloadOffset, body - 1));
+    if (computed != frame.back()) {
+        consoleLine("v2: payload checksum  != " + std::to_string(computed) + " != " + std::to_string(frame.back()));
+        return {nullptr, frameLength};
+    }
+    return {from(frame), frameLength};
+}
+
+std::unique_ptr<Message> MessageV2::from(ByteView frame)
+{
+    if (frame.size() <= kCodeOffset)
+        return nullptr;
+    switch (frame[kCodeOffset]) {
+    case LoadMessage::kCode:
+        return std::make_unique<LoadMessage>(Bytes(frame.begin(), frame.end()));
+    case AckMessageV2::kCode:
+        return std::make_unique<AckMessageV2>(Bytes(frame.begin(), frame.end()));
+    default:
+        return nullptr;
+    }
+}
+
+std::size_t MessageV2::parseBodyLength(ByteView bytes)
+{
+    return (std::size_t{bytes[kBodyLengthOffset]} << 8) | bytes[kBodyLengthOffset + 1];
+}
+
+std::uint8_t MessageV2::parseCode(ByteView bytes) { return bytes[kCodeOffset]; }
+
+void MessageV2::handleInitProgress(ByteView bytes)
+{
+    if (bytes.size() <= kCodeOffset || parseCode(bytes) != LoadMessage::kCode)
+        return;
+    const std::size_t total = parseBodyLength(bytes) + kHeaderLength;
+    // Bytes of a following frame are not part of this download.
+    const std::size_t received = std::min(bytes.size(), total);
+    Device::setInitProgress(static_cast<int>(total), static_cast<int>(received));
+}
+
+} // namespace korvell

@@ -1,0 +1,77 @@
+#include "core/protocol/message_center.h"
+
+#include "core/link/communicator.h"
+#include "core/util/console.h"
+
+namespace korvell {
+
+namespace {
+// A consumed prefix shorter than this is left in place until the buffer runs empty.
+constexpr std::size_t kCompactionThreshold = 4096;
+} // namespace
+
+bool MessageCenter::sendMessage(const Message& message)
+{
+    const Bytes frame = message.data();
+    if (!message.secret())
+        consoleLine("SENDING: " + toHex(frame));
+    return Communicator::send(frame, message.secret());
+}
+
+void MessageCenter::onReceive(const Bytes& bytes)
+{
+    if (_front > kCompactionThreshold && _front * 2 > _buffer.size()) {
+        _buffer.erase(_buffer.begin(), _buffer.begin() + static_cast<std::ptrdiff_t>(_front));
+        _front = 0;
+    }
+    _buffer.insert(_buffer.end(), bytes.begin(), bytes.end());
+
+    while (bufferedSize() > 0) {
+        const std::size_t before = bufferedSize();
+        const std::unique_ptr<Message> message = _parseMessage();
+        consoleLine("Message: " + (message ? message->describe() : std::string("none")));
+        if (message) {
+            // receive() may send, or even feed a new notification in: the buffer is
+            // already past this frame.
+            message->receive();
+            continue;
+        }
+        // A dropped frame: the bytes behind it may hold the next one.
+        if (bufferedSize() == before)
+            break;
+    }
+}
+
+std::unique_ptr<Message> MessageCenter::_parseMessage()
+{
+    if (bufferedSize() == 0)
+        return nullptr;
+    const Message::ByteView bytes(_buffer.data() + _front, bufferedSize());
+    if (!Message::checkStart(bytes)) {
+        // Stray bytes: nothing in the buffer can be trusted to start a frame.
+        clearBuffer();
+        return nullptr;
+    }
+    Message::Parsed parsed = Message::parseFrom(bytes);
+    _consume(parsed.consumed);
+    if (parsed.message) {
+        consoleLine("LEN: " + std::to_string(parsed.message->length()));
+        consoleLine("DATA: " + parsed.message->describe());
+    }
+    return std::move(parsed.message);
+}
+
+void MessageCenter::clearBuffer()
+{
+    _buffer.clear();
+    _front = 0;
+}
+
+void MessageCenter::_consume(std::size_t count)
+{
+    _front += std::min(count, bufferedSize());
+    if (_front == _buffer.size())
+        clearBuffer();
+}
+
+} // namespace korvell
