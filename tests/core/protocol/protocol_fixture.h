@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/bus/topic_subscription.h"
+#include "core/bus/topics.h"
+#include "core/protocol/message/message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/bytes.h"
@@ -9,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvell {
 
@@ -37,6 +43,45 @@ inline Bytes fromHex(std::string_view text)
     }
     return bytes;
 }
+
+// A version-1 device frame: 0xEF, code, length, payload, checksum.
+inline Bytes deviceFrame(std::uint8_t code, const Bytes& payload)
+{
+    Bytes frame{Message::kDeviceStart, code, static_cast<std::uint8_t>(payload.size())};
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.push_back(Message::checksum(payload));
+    return frame;
+}
+
+// A version-2 frame around payload (which starts with the version-2 code).
+inline Bytes frameV2(const Bytes& payload)
+{
+    const std::size_t body = payload.size() + 1;
+    Bytes frame{0xFA, static_cast<std::uint8_t>(body >> 8), static_cast<std::uint8_t>(body & 0xFF)};
+    frame.push_back(Message::checksum(frame));
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.push_back(Message::checksum(payload));
+    return frame;
+}
+
+// Every event of the system's topics, in publishing order.
+class TopicRecorder {
+public:
+    using Event = std::pair<std::string, int>;
+
+    TopicRecorder()
+    {
+        for (const char* topic : {topics::kConnection, topics::kAuthenticate, topics::kInitStarted,
+                                  topics::kInitFinished, topics::kImport, topics::kDataUpdated}) {
+            _subscriptions.emplace_back(topic, [this, topic](int payload) { events.emplace_back(topic, payload); });
+        }
+    }
+
+    std::vector<Event> events;
+
+private:
+    std::vector<TopicSubscription> _subscriptions;
+};
 
 // A clean store, an empty receive buffer and a recording transport for every test.
 class ProtocolTest : public ::testing::Test {
