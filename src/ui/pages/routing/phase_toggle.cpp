@@ -1,0 +1,58 @@
+#include "ui/pages/routing/phase_toggle.h"
+
+#include "core/util/console.h"
+#include "ui/localization/bilingual.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korvell {
+
+namespace {
+const QColor kAmber = QColor::fromRgba(0xFFEFAA18);
+const QColor kCardGrey = QColor::fromRgba(0xFFBEC4D3);
+} // namespace
+
+PhaseToggle::PhaseToggle(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        consoleLine("onTap!");
+        if (_active && onToggled)
+            onToggled(!_inverted);
+    });
+}
+
+void PhaseToggle::setState(bool inverted, bool active)
+{
+    if (_inverted == inverted && _active == active)
+        return;
+    _inverted = inverted;
+    _active = active;
+    update();
+}
+
+void PhaseToggle::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    consoleLine(QStringLiteral("onTapDown: Offset(%1, %2)!").arg(at.x(), 0, 'f', 1).arg(at.y(), 0, 'f', 1).toStdString());
+    QAbstractButton::mousePressEvent(event);
+}
+
+void PhaseToggle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_inverted ? kAmber : kCardGrey);
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    QFont font = painter.font();
+    font.setPointSizeF(11);
+    painter.setFont(font);
+    painter.setPen(_active ? QColor(Qt::black) : QColor(Qt::gray));
+    painter.drawText(rect(), Qt::AlignCenter, _inverted ? bilingual("180°", "反相") : bilingual("0°", "正相"));
+}
+
+} // namespace korvell
