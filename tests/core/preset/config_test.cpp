@@ -1,4 +1,4 @@
-#include "preset_fixture.h"
+#include "support/core/preset_fixture.h"
 
 #include "core/preset/config.h"
 #include "core/preset/config5.h"
@@ -236,6 +236,11 @@ const BrokenFile kBrokenFiles[] = {
      },
      "output name 16"},
 };
+
+void PrintTo(const BrokenFile& broken, std::ostream* os)
+{
+    *os << broken.what;
+}
 
 class BrokenFileTest : public PresetTest, public ::testing::WithParamInterface<BrokenFile> {};
 

@@ -1,4 +1,4 @@
-#include "preset_fixture.h"
+#include "support/core/preset_fixture.h"
 
 #include <fstream>
 #include <iterator>

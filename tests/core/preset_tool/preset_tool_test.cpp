@@ -1,0 +1,296 @@
+#include "preset_tool.h"
+
+#include "core/curve/response_cache.h"
+#include "core/preset/config.h"
+#include "core/preset/config6.h"
+#include "core/preset/preset_codec.h"
+#include "support/core/preset_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace korvell::preset_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct ToolRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class PresetToolTest : public PresetTest {
+protected:
+    void SetUp() override
+    {
+        PresetTest::SetUp();
+        ResponseCache::reset();
+    }
+    void TearDown() override
+    {
+        ResponseCache::reset();
+        PresetTest::TearDown();
+    }
+
+    static ToolRun run(std::vector<std::string> args)
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = runPresetTool(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    // A version-6 file as the console writes it, from the distinct sample.
+    fs::path consoleFile()
+    {
+        const PresetContent content = distinctContent(6);
+        content.applyToStore();
+        DataCenter::eqValidNumbers = content.eqValidNumbers;
+        const fs::path path = file("console.tuner");
+        EXPECT_TRUE(Config6::save(path));
+        DataCenter::restoreDefaults();
+        return path;
+    }
+
+    void writeText(const fs::path& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+};
+
+TEST_F(PresetToolTest, ExportThenImportReproducesAConsoleFileByteForByte)
+{
+    const fs::path original = consoleFile();
+    const ToolRun exported = run({"export", original.string()});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    writeText(file("preset.json"), exported.out);
+
+    const ToolRun imported = run({"import", file("preset.json").string(), file("again.tuner").string()});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(read(file("again.tuner")), read(original));
+}
+
+TEST_F(PresetToolTest, ExportNamesTheStoreFieldsInStoreUnits)
+{
+    DataCenter::modes[2].equalizers[4][7] = {1, -1250, 1425, 90};
+    DataCenter::modes[1].frequencyMix = {1, 255, 50};
+    DataCenter::modes[0].crossOvers[3] = {80, -24, 12000, -48};
+    DataCenter::modes[5].noises[2] = {1, -70, 5, true};
+    DataCenter::outputNames[3] = "Sub";
+    DataCenter::savedModes = 5;
+    ASSERT_TRUE(Config6::save(file("x.tuner")));
+
+    const ToolRun exported = run({"export", file("x.tuner").string()});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const Json json = Json::parse(exported.out);
+    std::vector<std::string> keys;
+    for (const auto& item : json.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "modes", "source", "bluetoothSlave", "savedModes",
+                                              "inputNames", "outputNames", "eqValidNumbers"}));
+    std::vector<std::string> modeKeys;
+    for (const auto& item : json["modes"][0].items())
+        modeKeys.push_back(item.key());
+    EXPECT_EQ(modeKeys, (std::vector<std::string>{"volumes", "delays", "phases", "equalizers", "crossOvers",
+                                                  "reserved", "masterVolume", "highRoute", "highInputs", "lowRoute",
+                                                  "lowInputs", "digitRoute", "digitInputs", "mixSources", "mixRoute",
+                                                  "mixInputs", "noises", "frequencyMix"}));
+    EXPECT_EQ(json["version"], 6);
+    EXPECT_EQ(json["modes"][2]["equalizers"][4][7],
+              (Json{{"valid", 1}, {"gain", -1250}, {"frequency", 1425}, {"qValue", 90}}));
+    EXPECT_EQ(json["modes"][1]["frequencyMix"], (Json{1, -1, 50}));
+    EXPECT_EQ(json["modes"][0]["crossOvers"][3],
+              (Json{{"highFrequency", 80}, {"highSlope", -24}, {"lowFrequency", 12000}, {"lowSlope", -48}}));
+    EXPECT_EQ(json["modes"][5]["noises"][2], (Json{{"isOn", 1}, {"value", -70}, {"time", 5}, {"standby", true}}));
+    EXPECT_EQ(json["modes"][0]["highInputs"][0], (Json{{"phase", 0}, {"disabled", 0}}));
+    EXPECT_EQ(json["outputNames"][3], "Sub");
+    EXPECT_EQ(json["savedModes"], 5);
+    EXPECT_EQ(json["eqValidNumbers"][0], 36);
+
+    write(file("five.tuner"), PresetCodec::encode(distinctContent(5)));
+    const Json five = Json::parse(run({"export", file("five.tuner").string()}).out);
+    EXPECT_EQ(five["version"], 5);
+    EXPECT_FALSE(five["modes"][0].contains("mixRoute")) << "version 5 holds no mixing slots";
+}
+
+struct BadJson {
+    const char* what;
+    void (*change)(Json&);
+    const char* error;
+};
+
+const BadJson kBadJson[] = {
+    {"volume too loud", [](Json& j) { j["modes"][2]["volumes"][5] = 40000; },
+     "modes[2].volumes[5]: 40000 is outside -32768..32767"},
+    {"q too large", [](Json& j) { j["modes"][0]["equalizers"][3][4]["qValue"] = 256; },
+     "modes[0].equalizers[3][4].qValue: 256 is outside 0..255"},
+    {"route above 127", [](Json& j) { j["modes"][1]["highRoute"][2][3] = 128; },
+     "modes[1].highRoute[2][3]: 128 is outside 0..127"},
+    {"slope not an integer", [](Json& j) { j["modes"][3]["crossOvers"][2]["highSlope"] = "x"; },
+     "modes[3].crossOvers[2].highSlope: expected an integer"},
+    {"standby not a bool", [](Json& j) { j["modes"][5]["noises"][1]["standby"] = 1; },
+     "modes[5].noises[1].standby: expected true or false"},
+    {"delay negative", [](Json& j) { j["modes"][0]["delays"][0] = -1; },
+     "modes[0].delays[0]: -1 is outside 0..65535"},
+    {"huge number", [](Json& j) { j["source"] = 18446744073709551615ULL; },
+     "source: 18446744073709551615 is outside 0..255"},
+    {"name too long", [](Json& j) { j["inputNames"][3] = "abcdefghijk"; }, "inputNames[3]: \"abcdefghijk\" is 11 bytes"},
+    {"fifteen output names", [](Json& j) { j["outputNames"].erase(0); }, "outputNames: expected 16 entries, found 15"},
+    {"missing delays", [](Json& j) { j["modes"][4].erase("delays"); }, "modes[4].delays: missing"},
+    {"valid numbers negative", [](Json& j) { j["eqValidNumbers"][0] = -1; }, "eqValidNumbers[0]: -1 is outside 0..255"},
+    {"version 7", [](Json& j) { j["version"] = 7; }, "version: 7 is outside 5..6"},
+    {"frequencyMix as stored", [](Json& j) { j["modes"][1]["frequencyMix"][1] = 255; },
+     "modes[1].frequencyMix[1]: 255 is outside -128..127"},
+    {"modes not a list", [](Json& j) { j["modes"] = 3; }, "modes: expected a list of 6"},
+};
+
+void PrintTo(const BadJson& bad, std::ostream* os)
+{
+    *os << bad.what;
+}
+
+class BadJsonTest : public PresetToolTest, public ::testing::WithParamInterface<BadJson> {};
+
+TEST_P(BadJsonTest, ImportNamesTheFieldAndWritesNothing)
+{
+    Json json = Json::parse(run({"export", consoleFile().string()}).out);
+    GetParam().change(json);
+    writeText(file("bad.json"), json.dump());
+    const ToolRun imported = run({"import", file("bad.json").string(), file("out.tuner").string()});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find(GetParam().error), std::string::npos) << imported.err;
+    EXPECT_FALSE(fs::exists(file("out.tuner")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadJsonTest, ::testing::ValuesIn(kBadJson), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+TEST_F(PresetToolTest, ImportRejectsText)
+{
+    writeText(file("bad.json"), "{\"modes\": [");
+    const ToolRun imported = run({"import", file("bad.json").string(), file("out.tuner").string()});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find("not valid JSON"), std::string::npos) << imported.err;
+}
+
+TEST_F(PresetToolTest, ShowSummarisesTheFile)
+{
+    const ToolRun shown = run({"show", consoleFile().string()});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("version: 6\n"), std::string::npos);
+    EXPECT_NE(shown.out.find("saved modes: MODE 1, MODE 3, MODE 4, MODE 6\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("source: 3\n"), std::string::npos);
+    EXPECT_NE(shown.out.find("bluetooth slave: on\n"), std::string::npos);
+    EXPECT_NE(shown.out.find("1L \"Sub\", 1R \"日本\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("MODE 6: master -25 dB"), std::string::npos) << shown.out;
+}
+
+TEST_F(PresetToolTest, CurveIsWhatTheConsoleDraws)
+{
+    DataCenter::modes[1].equalizers[5][19] = {1, 600, 1000, 10};
+    DataCenter::modes[1].crossOvers[5] = {60, -12, 20000, 0};
+    ASSERT_TRUE(Config6::save(file("curve.tuner")));
+    DataCenter::restoreDefaults();
+    DataCenter::modes[4].volumes[0] = 5; // the store the tool finds
+    DataCenter::currentChannel = 9;
+    const StoreSnapshot before = StoreSnapshot::take();
+
+    const ToolRun drawn = run({"curve", file("curve.tuner").string(), "--mode", "2", "--output", "3R"});
+    ASSERT_EQ(drawn.code, 0) << drawn.err;
+    EXPECT_EQ(StoreSnapshot::take(), before);
+    EXPECT_EQ(DataCenter::currentChannel, 9);
+    EXPECT_EQ(run({"curve", file("curve.tuner").string(), "--output", "6", "--mode", "2"}).out, drawn.out);
+
+    std::istringstream lines(drawn.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "frequency_hz,gain_db");
+    DataCenter::modes[1].equalizers[5][19] = {1, 600, 1000, 10};
+    DataCenter::modes[1].crossOvers[5] = {60, -12, 20000, 0};
+    DataCenter::selectMode(1);
+    DataCenter::currentChannel = 5;
+    ResponseCache::initFilters();
+    int count = 0;
+    double peak = -1e9;
+    while (std::getline(lines, line)) {
+        const auto comma = line.find(',');
+        const double frequency = std::stod(line.substr(0, comma));
+        const double gain = std::stod(line.substr(comma + 1));
+        ASSERT_LT(count, 1024);
+        EXPECT_EQ(frequency, ResponseCache::freqGainPairs()[count].frequency);
+        EXPECT_EQ(gain, ResponseCache::freqGainPairs()[count].gain) << "point " << count;
+        peak = std::max(peak, gain);
+        ++count;
+    }
+    EXPECT_EQ(count, 1024);
+    EXPECT_NEAR(peak, 6.0, 0.01);
+}
+
+TEST_F(PresetToolTest, UpgradeWritesVersionSix)
+{
+    const PresetContent old = distinctContent(5);
+    write(file("old.tuner"), PresetCodec::encode(old));
+    const ToolRun upgraded = run({"upgrade", file("old.tuner").string(), file("new.tuner").string()});
+    ASSERT_EQ(upgraded.code, 0) << upgraded.err;
+    EXPECT_EQ(Config::readVersion(file("new.tuner")), 6);
+
+    PresetContent expected = old;
+    expected.version = 6;
+    for (int m = 0; m < kModeCount; ++m) {
+        const ModeModel defaults;
+        expected.modes[m].mixSources = defaults.mixSources;
+        expected.modes[m].mixRoute = defaults.mixRoute;
+        expected.modes[m].mixInputs = defaults.mixInputs;
+    }
+    EXPECT_EQ(read(file("new.tuner")), PresetCodec::encode(expected));
+}
+
+TEST_F(PresetToolTest, BadInputAndUsageExitCodes)
+{
+    write(file("short.tuner"), Bytes{'T', 'U', 'N', 'E', 'R', 6, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36});
+    const std::string good = consoleFile().string();
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* error;
+    } cases[] = {
+        {{"show", file("short.tuner").string()}, 1, "ends inside the header"},
+        {{"export", file("missing.tuner").string()}, 1, "cannot open"},
+        {{"curve", file("short.tuner").string(), "--mode", "1", "--output", "1"}, 1, "cut short"},
+        {{"upgrade", good, file("no/folder/x.tuner").string()}, 1, "cannot write"},
+        {{"import", file("missing.json").string(), file("x.tuner").string()}, 1, "cannot open"},
+        {{}, 2, "Usage"},
+        {{"frob"}, 2, "unknown command"},
+        {{"show"}, 2, "usage: korvell-preset show FILE"},
+        {{"show", good, "extra"}, 2, "usage"},
+        {{"curve", good, "--mode", "1"}, 2, "usage"},
+        {{"curve", good, "--mode", "7", "--output", "1"}, 2, "--mode takes 1..6"},
+        {{"curve", good, "--mode", "1", "--output", "9L"}, 2, "--output takes 1..16"},
+        {{"curve", good, "--mode", "x1", "--output", "1"}, 2, "--mode"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun result = run(c.args);
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    const ToolRun help = run({"show", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("curve FILE --mode M --output O"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvell::preset_test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/preset/preset_content.h"
+
+#include <string>
+
+namespace korvell {
+
+// JSON text of a preset, keys named as the store's fields, values in the
+// store's units. Version-5 presets leave out the mixing slots they do not carry.
+std::string presetToJson(const PresetContent& content);
+
+// Reads JSON made by presetToJson back. Every value is checked against what a
+// preset file can hold; on a fault, error names the field, for example
+// "modes[2].volumes[5]: 40000 is outside -32768..32767", and false is returned.
+bool presetFromJson(const std::string& text, PresetContent& content, std::string& error);
+
+} // namespace korvell

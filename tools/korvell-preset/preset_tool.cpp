@@ -1,0 +1,306 @@
+#include "preset_tool.h"
+
+#include "preset_json.h"
+
+#include "core/curve/response_cache.h"
+#include "core/preset/preset_codec.h"
+#include "core/preset/preset_file.h"
+#include "core/store/data_center.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+namespace korvell {
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: korvell-preset COMMAND ...
+
+Inspects, converts and plots ".tuner" preset files (versions 5 and 6).
+
+Commands:
+  show FILE                         version, saved modes, source, slave flag,
+                                    names and a short summary of every mode
+  export FILE                       the whole preset as JSON on standard output
+  import JSON OUT.tuner             writes the preset described by JSON (as made
+                                    by export) to OUT.tuner
+  curve FILE --mode M --output O    the EQ response of output O (1..16 or 1L..8R)
+                                    in MODE M (1..6) as CSV: frequency_hz,gain_db
+  upgrade IN.tuner OUT.tuner        rewrites a version-5 preset as version 6
+  --help                            this text
+
+Exit status: 0 success, 1 bad input file, 2 usage error.
+)";
+
+// A bad command line: the message goes to standard error with the exit code 2.
+struct UsageError {
+    std::string message;
+};
+
+// A file that cannot be read, parsed or written: exit code 1.
+struct InputError {
+    std::string message;
+};
+
+std::string text(double value)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
+std::string fixed(double value, int decimals)
+{
+    std::ostringstream stream;
+    stream.setf(std::ios::fixed);
+    stream.precision(decimals);
+    stream << value;
+    return stream.str();
+}
+
+// Parses a preset file; fields files do not carry take their defaults.
+PresetContent readPreset(const std::string& path)
+{
+    Bytes bytes;
+    if (PresetResult read = PresetFile::read(path, bytes); !read)
+        throw InputError{read.error};
+    std::array<ModeModel, kModeCount> defaults{};
+    PresetDecodeResult decoded = PresetCodec::decode(bytes, defaults);
+    if (!decoded.result)
+        throw InputError{path + ": " + decoded.result.error};
+    return decoded.content;
+}
+
+void writePreset(const std::string& path, const PresetContent& content)
+{
+    if (PresetResult written = PresetFile::replace(path, PresetCodec::encode(content)); !written)
+        throw InputError{written.error};
+}
+
+std::string outputLabel(int output)
+{
+    return std::to_string(output / 2 + 1) + (output % 2 == 0 ? "L" : "R");
+}
+
+void requireArguments(const std::vector<std::string>& args, std::size_t count, const char* form)
+{
+    if (args.size() != count + 1)
+        throw UsageError{std::string("usage: korvell-preset ") + form};
+}
+
+std::string namesLine(const std::array<std::string, kOutputCount>& names, bool outputs)
+{
+    std::string line;
+    for (int i = 0; i < kOutputCount; ++i) {
+        if (names[i].empty())
+            continue;
+        if (!line.empty())
+            line += ", ";
+        line += (outputs ? outputLabel(i) : std::to_string(i + 1)) + " \"" + names[i] + "\"";
+    }
+    return line.empty() ? "(none)" : line;
+}
+
+std::string modeSummary(const ModeModel& mode)
+{
+    const auto [quietest, loudest] = std::minmax_element(mode.volumes.begin(), mode.volumes.end());
+    const auto longest = std::max_element(mode.delays.begin(), mode.delays.end());
+    int activeBands = 0;
+    int inverted = 0;
+    int highPasses = 0;
+    int lowPasses = 0;
+    for (int o = 0; o < kOutputCount; ++o) {
+        for (const EqualizerModel& band : mode.equalizers[o])
+            activeBands += band.valid ? 1 : 0;
+        inverted += mode.phases[o] ? 1 : 0;
+        highPasses += mode.crossOvers[o].highSlope != 0 ? 1 : 0;
+        lowPasses += mode.crossOvers[o].lowSlope != 0 ? 1 : 0;
+    }
+    std::string gates;
+    for (int n = 0; n < kNoiseCount; ++n)
+        if (mode.noises[n].isOn)
+            gates += (gates.empty() ? "" : ",") + std::to_string(n + 1);
+    return "master " + std::to_string(mode.masterVolume) + " dB, volumes " + fixed(*quietest / 100.0, 2) + ".." +
+           fixed(*loudest / 100.0, 2) + " dB, longest delay " + fixed(*longest * 0.02, 2) + " ms, " +
+           std::to_string(activeBands) + " active EQ bands, high-pass on " + std::to_string(highPasses) +
+           " and low-pass on " + std::to_string(lowPasses) + " outputs, " + std::to_string(inverted) +
+           " outputs inverted, noise gates on: " + (gates.empty() ? "none" : gates);
+}
+
+int show(const std::vector<std::string>& args, std::ostream& out)
+{
+    requireArguments(args, 1, "show FILE");
+    const PresetContent content = readPreset(args[1]);
+    std::string saved;
+    for (int m = 0; m < kModeCount; ++m)
+        if (content.savedModes & (1 << m))
+            saved += (saved.empty() ? "MODE " : ", MODE ") + std::to_string(m + 1);
+    out << "version: " << content.version << "\n"
+        << "saved modes: " << (saved.empty() ? "none" : saved) << "\n"
+        << "source: " << content.source << "\n"
+        << "bluetooth slave: " << (content.bluetoothSlave ? "on" : "off") << "\n"
+        << "input names: " << namesLine(content.inputNames, false) << "\n"
+        << "output names: " << namesLine(content.outputNames, true) << "\n";
+    for (int m = 0; m < kModeCount; ++m)
+        out << "MODE " << m + 1 << ": " << modeSummary(content.modes[m]) << "\n";
+    return kToolSuccess;
+}
+
+int exportJson(const std::vector<std::string>& args, std::ostream& out)
+{
+    requireArguments(args, 1, "export FILE");
+    out << presetToJson(readPreset(args[1]));
+    return kToolSuccess;
+}
+
+int importJson(const std::vector<std::string>& args, std::ostream& out)
+{
+    requireArguments(args, 2, "import JSON OUT.tuner");
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in)
+        throw InputError{"cannot open \"" + args[1] + "\""};
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PresetContent content;
+    std::string error;
+    if (!presetFromJson(json, content, error))
+        throw InputError{args[1] + ": " + error};
+    writePreset(args[2], content);
+    out << "wrote " << args[2] << " (version " << content.version << ")\n";
+    return kToolSuccess;
+}
+
+int upgrade(const std::vector<std::string>& args, std::ostream& out)
+{
+    requireArguments(args, 2, "upgrade IN.tuner OUT.tuner");
+    PresetContent content = readPreset(args[1]);
+    const int from = content.version;
+    content.version = 6;
+    writePreset(args[2], content);
+    out << "wrote " << args[2] << " (version 6; "
+        << (from == 5 ? "the mixing slots, which version 5 does not hold, take their defaults"
+                      : "the input was already version 6")
+        << ")\n";
+    return kToolSuccess;
+}
+
+int parseNumber(const std::string& value, int min, int max, const char* option)
+{
+    int number = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || end != value.data() + value.size() || number < min || number > max)
+        throw UsageError{std::string(option) + " takes " + std::to_string(min) + ".." + std::to_string(max) +
+                         ", not \"" + value + "\""};
+    return number;
+}
+
+// Output 1..16 or its label 1L..8R; returns the index 0..15.
+int parseOutput(const std::string& value)
+{
+    if (value.size() == 2 && (value[1] == 'L' || value[1] == 'R' || value[1] == 'l' || value[1] == 'r') &&
+        value[0] >= '1' && value[0] <= '8')
+        return (value[0] - '1') * 2 + ((value[1] == 'R' || value[1] == 'r') ? 1 : 0);
+    return parseNumber(value, 1, kOutputCount, "--output") - 1;
+}
+
+// Puts back every store value and the response cache the curve command touches.
+class StoreGuard {
+public:
+    StoreGuard()
+        : _modes(DataCenter::modes), _activeMode(DataCenter::activeMode), _activeIndex(DataCenter::activeIndex),
+          _currentChannel(DataCenter::currentChannel)
+    {
+    }
+    ~StoreGuard()
+    {
+        DataCenter::modes = _modes;
+        DataCenter::activeMode = _activeMode;
+        DataCenter::activeIndex = _activeIndex;
+        DataCenter::currentChannel = _currentChannel;
+        ResponseCache::initFilters();
+    }
+    StoreGuard(const StoreGuard&) = delete;
+    StoreGuard& operator=(const StoreGuard&) = delete;
+
+private:
+    std::array<ModeModel, kModeCount> _modes;
+    ModeModel _activeMode;
+    int _activeIndex;
+    int _currentChannel;
+};
+
+int curve(const std::vector<std::string>& args, std::ostream& out)
+{
+    const char* form = "curve FILE --mode M --output O";
+    std::string file;
+    int mode = -1;
+    int output = -1;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if ((args[i] == "--mode" || args[i] == "--output") && i + 1 < args.size()) {
+            if (args[i] == "--mode")
+                mode = parseNumber(args[i + 1], 1, kModeCount, "--mode") - 1;
+            else
+                output = parseOutput(args[i + 1]);
+            ++i;
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            throw UsageError{std::string("usage: korvell-preset ") + form};
+        }
+    }
+    if (file.empty() || mode < 0 || output < 0)
+        throw UsageError{std::string("usage: korvell-preset ") + form};
+
+    const PresetContent content = readPreset(file);
+    StoreGuard guard;
+    // The same cache code the console draws with, fed from the store.
+    DataCenter::modes = content.modes;
+    DataCenter::selectMode(mode);
+    DataCenter::currentChannel = output;
+    ResponseCache::initFilters();
+    std::string csv = "frequency_hz,gain_db\n";
+    for (const FreqGain& point : ResponseCache::freqGainPairs())
+        csv += text(point.frequency) + "," + text(point.gain) + "\n";
+    out << csv;
+    return kToolSuccess;
+}
+
+} // namespace
+
+int runPresetTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end()) {
+        out << kUsage;
+        return kToolSuccess;
+    }
+    if (args.empty()) {
+        err << kUsage;
+        return kToolUsageError;
+    }
+    try {
+        const std::string& command = args[0];
+        if (command == "show")
+            return show(args, out);
+        if (command == "export")
+            return exportJson(args, out);
+        if (command == "import")
+            return importJson(args, out);
+        if (command == "curve")
+            return curve(args, out);
+        if (command == "upgrade")
+            return upgrade(args, out);
+        throw UsageError{"unknown command \"" + command + "\" (see --help)"};
+    } catch (const UsageError& error) {
+        err << "korvell-preset: " << error.message << "\n";
+        return kToolUsageError;
+    } catch (const InputError& error) {
+        err << "korvell-preset: " << error.message << "\n";
+        return kToolBadInput;
+    }
+}
+
+} // namespace korvell
