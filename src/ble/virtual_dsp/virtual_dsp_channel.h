@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ble/virtual_dsp/virtual_dsp.h"
+#include "core/link/platform_channel.h"
+
+#include <memory>
+#include <string>
+
+namespace korvell {
+
+// The BLE platform channel with a virtual DSP behind it in place of a radio:
+// its scan finds the one device, connecting, service discovery and enabling
+// indications answer with the event maps of a real backend, written values go
+// to the device and its notifications come back as value events. Replies and
+// events arrive through Scheduler::current(), never inside invokeMethod.
+class VirtualDspChannel : public PlatformChannel {
+public:
+    static constexpr char kService[] = "0000ae00-0000-1000-8000-00805f9b34fb";
+    static constexpr char kWriteCharacteristic[] = "0000ae01-0000-1000-8000-00805f9b34fb";
+    static constexpr char kNotifyCharacteristic[] = "0000ae02-0000-1000-8000-00805f9b34fb";
+    static constexpr char kGenericAccessService[] = "00001800-0000-1000-8000-00805f9b34fb";
+
+    explicit VirtualDspChannel(VirtualDspSettings settings = {}, VirtualDspState state = {});
+    ~VirtualDspChannel() override;
+
+    void invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply) override;
+    void setMessageHandler(MessageHandler handler) override { _handler = std::move(handler); }
+
+    VirtualDsp& device() { return _device; }
+    const VirtualDsp& device() const { return _device; }
+    bool scanning() const { return _scanning; }
+    bool linked() const { return _device.connected(); }
+    // The device loses the link (out of range, powered off): the host hears "disconnected".
+    void dropLink();
+
+private:
+    // Runs action after the link's event delay, unless the channel is gone by then.
+    void later(std::function<void()> action);
+    void reply(const ReplyHandler& onReply, PlatformChannel::Result result);
+    void fail(const ReplyHandler& onReply, const std::string& method, const std::string& error);
+    void emit(const ChannelMap& event) const;
+    void emitConnectionState(const std::string& state) const;
+    // Checks the "deviceId" (and, when given, "service" and "characteristic") arguments.
+    std::string checkTarget(const ChannelMap& arguments, const char* characteristic) const;
+
+    void connectDevice();
+    void disconnectDevice();
+
+    VirtualDsp _device;
+    MessageHandler _handler;
+    bool _scanning = false;
+    bool _connecting = false;
+    std::shared_ptr<VirtualDspChannel*> _self;
+};
+
+} // namespace korvell
