@@ -1,9 +1,14 @@
 #include "ble/platform/qt_scheduler.h"
+#include "ble/virtual_dsp/virtual_dsp_channel.h"
+#include "ble/virtual_dsp/virtual_dsp_demo.h"
+#include "core/link/bluetooth_le.h"
 #include "ui/shell/application_style.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -15,11 +20,21 @@ int main(int argc, char* argv[])
     korvell::QtScheduler scheduler;
     korvell::Scheduler::setCurrent(&scheduler);
 
+    // --virtual-dsp puts a simulated DSP behind the BLE platform channel in place
+    // of the radio, so the console can be tried and shown without hardware.
+    std::unique_ptr<korvell::VirtualDspChannel> virtualDsp;
+    if (QApplication::arguments().contains(QStringLiteral("--virtual-dsp"))) {
+        virtualDsp = std::make_unique<korvell::VirtualDspChannel>(korvell::VirtualDspDemo::settings(),
+                                                                  korvell::VirtualDspDemo::state());
+        korvell::BluetoothLE::setPlatformChannel(virtualDsp.get());
+    }
+
     korvell::MainWindow window;
     // The window set-up runs once the event loop is up and the native window can be placed.
     QTimer::singleShot(0, &window, [&window] { window.setUpAndShow(); });
 
     const int result = app.exec();
+    korvell::BluetoothLE::setPlatformChannel(nullptr);
     korvell::Scheduler::setCurrent(nullptr);
     return result;
 }

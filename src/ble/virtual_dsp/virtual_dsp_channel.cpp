@@ -21,11 +21,11 @@ VirtualDspChannel::VirtualDspChannel(VirtualDspSettings settings, VirtualDspStat
     // The device's notifications and its own link loss arrive from its pacing
     // timer, never inside a call of the host.
     _device.setNotifyHandler([this](const Bytes& piece) {
-        emit(ChannelMap{{"deviceId", _device.settings().deviceId},
+        sendEvent(ChannelMap{{"deviceId", _device.settings().deviceId},
                         {"characteristicValue",
                          ChannelMap{{"characteristic", kNotifyCharacteristic}, {"value", piece}}}});
     });
-    _device.setLinkDropHandler([this] { emitConnectionState("disconnected"); });
+    _device.setLinkDropHandler([this] { sendConnectionState("disconnected"); });
 }
 
 VirtualDspChannel::~VirtualDspChannel() = default;
@@ -52,15 +52,15 @@ void VirtualDspChannel::fail(const ReplyHandler& onReply, const std::string& met
     reply(onReply, PlatformChannel::Result{false, {}, error});
 }
 
-void VirtualDspChannel::emit(const ChannelMap& event) const
+void VirtualDspChannel::sendEvent(const ChannelMap& event) const
 {
     if (_handler)
         _handler(event);
 }
 
-void VirtualDspChannel::emitConnectionState(const std::string& state) const
+void VirtualDspChannel::sendConnectionState(const std::string& state) const
 {
-    emit(ChannelMap{{"type", "ConnectionState"}, {"deviceId", _device.settings().deviceId}, {"state", state}});
+    sendEvent(ChannelMap{{"type", "ConnectionState"}, {"deviceId", _device.settings().deviceId}, {"state", state}});
 }
 
 std::string VirtualDspChannel::checkTarget(const ChannelMap& arguments, const char* characteristic) const
@@ -90,7 +90,7 @@ void VirtualDspChannel::invokeMethod(const std::string& method, const ChannelMap
             if (!_scanning)
                 return;
             const auto& settings = _device.settings();
-            emit(ChannelMap{{"type", "ScanResult"},
+            sendEvent(ChannelMap{{"type", "ScanResult"},
                             {"name", settings.deviceName},
                             {"deviceId", settings.deviceId},
                             {"manufacturerData", Bytes{}},
@@ -118,7 +118,7 @@ void VirtualDspChannel::invokeMethod(const std::string& method, const ChannelMap
         later([this] {
             if (!_device.connected())
                 return;
-            emit(ChannelMap{{"ServiceState", "discovered"},
+            sendEvent(ChannelMap{{"ServiceState", "discovered"},
                             {"deviceId", _device.settings().deviceId},
                             {"services", ChannelValue::StringList{kGenericAccessService, kService}}});
         });
@@ -130,7 +130,7 @@ void VirtualDspChannel::invokeMethod(const std::string& method, const ChannelMap
             if (!_device.connected())
                 return;
             _device.setNotificationsEnabled(true);
-            emit(ChannelMap{{"type", "Notifiable"}, {"characteristic", kNotifyCharacteristic}, {"state", "ready"}});
+            sendEvent(ChannelMap{{"type", "Notifiable"}, {"characteristic", kNotifyCharacteristic}, {"state", "ready"}});
         });
     } else if (method == "writeValue") {
         if (const auto error = checkTarget(arguments, kWriteCharacteristic); !error.empty())
@@ -157,7 +157,7 @@ void VirtualDspChannel::connectDevice()
         if (_device.connected())
             return;
         _device.linkUp();
-        emitConnectionState("connected");
+        sendConnectionState("connected");
     });
 }
 
@@ -167,7 +167,7 @@ void VirtualDspChannel::disconnectDevice()
         if (!_device.connected())
             return;
         _device.linkDown();
-        emitConnectionState("disconnected");
+        sendConnectionState("disconnected");
     });
 }
 
@@ -176,7 +176,7 @@ void VirtualDspChannel::dropLink()
     if (!_device.connected())
         return;
     _device.linkDown();
-    later([this] { emitConnectionState("disconnected"); });
+    later([this] { sendConnectionState("disconnected"); });
 }
 
 } // namespace korvell

@@ -38,8 +38,8 @@ private:
     void later(std::function<void()> action);
     void reply(const ReplyHandler& onReply, PlatformChannel::Result result);
     void fail(const ReplyHandler& onReply, const std::string& method, const std::string& error);
-    void emit(const ChannelMap& event) const;
-    void emitConnectionState(const std::string& state) const;
+    void sendEvent(const ChannelMap& event) const;
+    void sendConnectionState(const std::string& state) const;
     // Checks the "deviceId" (and, when given, "service" and "characteristic") arguments.
     std::string checkTarget(const ChannelMap& arguments, const char* characteristic) const;
 
