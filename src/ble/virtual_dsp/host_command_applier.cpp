@@ -4,8 +4,8 @@
 #include "ble/virtual_dsp/byte_reader.h"
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/host_frame_assembler.h"
-#include "ble/virtual_dsp/utf8_text.h"
 #include "core/util/console.h"
+#include "core/util/utf8.h"
 
 #include <string>
 
@@ -140,7 +140,7 @@ Outcome applyRename(ByteReader& reader, VirtualDspState& state)
     const std::string name = reader.text(kNameWidth);
     if (!inRange(kind, 2) || !inRange(index, kOutputCount))
         return reject(kRename, "kind " + std::to_string(kind) + " index " + std::to_string(index));
-    if (!Utf8Text::isValid(name))
+    if (!isValidUtf8(name))
         return reject(kRename, "name is not UTF-8");
     (kind == 0 ? state.inputNames : state.outputNames)[index] = name;
     return Outcome::Applied;

@@ -3,8 +3,8 @@
 #include "ble/virtual_dsp/byte_reader.h"
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/mode_record_codec.h"
-#include "ble/virtual_dsp/utf8_text.h"
 #include "core/util/console.h"
+#include "core/util/utf8.h"
 
 #include <string>
 
@@ -24,7 +24,7 @@ bool readNames(ByteReader& reader, std::array<std::string, kOutputCount>& names)
 {
     for (auto& name : names) {
         name = reader.text(kNameWidth);
-        if (!Utf8Text::isValid(name))
+        if (!isValidUtf8(name))
             return false;
     }
     return reader.ok();

@@ -7,8 +7,8 @@
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/host_command_applier.h"
 #include "ble/virtual_dsp/import_slice.h"
-#include "ble/virtual_dsp/utf8_text.h"
 #include "core/util/console.h"
+#include "core/util/utf8.h"
 
 #include <algorithm>
 #include <string>
@@ -31,10 +31,10 @@ VirtualDsp::VirtualDsp(VirtualDspSettings settings, VirtualDspState state)
 {
     // Texts the device could not send whole are cut at a character boundary.
     for (auto& name : _settings.reserveButtonNames)
-        name = Utf8Text::truncate(name, kReserveNameBytes);
+        name = truncateUtf8(name, kReserveNameBytes);
     for (auto* names : {&_state.inputNames, &_state.outputNames})
         for (auto& name : *names)
-            name = Utf8Text::truncate(name, kNameBytes);
+            name = truncateUtf8(name, kNameBytes);
     _settings.notificationSize = std::max<std::size_t>(_settings.notificationSize, 1);
     _passwordRequired = _settings.passwordRequired;
     _password = _settings.password;
