@@ -5,7 +5,6 @@
 #include "core/util/console.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
 

@@ -2,10 +2,9 @@
 
 #include "core/preset/preset_layout.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace korvell {
 
@@ -25,8 +24,7 @@ constexpr Range kByte{0, 255};
 constexpr Range kBit{0, 1};
 constexpr Range kRoutePercent{0, preset_layout::kRoutePercentMask};
 
-template <typename T, std::size_t N>
-Json list(const std::array<T, N>& values)
+template <typename T, std::size_t N> Json list(const std::array<T, N>& values)
 {
     Json array = Json::array();
     for (const T& value : values)
@@ -34,8 +32,7 @@ Json list(const std::array<T, N>& values)
     return array;
 }
 
-template <typename Row, std::size_t N>
-Json matrix(const std::array<Row, N>& rows)
+template <typename Row, std::size_t N> Json matrix(const std::array<Row, N>& rows)
 {
     Json array = Json::array();
     for (const Row& row : rows)
@@ -43,8 +40,7 @@ Json matrix(const std::array<Row, N>& rows)
     return array;
 }
 
-template <std::size_t N>
-Json inputs(const std::array<InputModel, N>& models)
+template <std::size_t N> Json inputs(const std::array<InputModel, N>& models)
 {
     Json array = Json::array();
     for (const InputModel& input : models)
@@ -62,10 +58,8 @@ Json modeToJson(const ModeModel& mode, bool hasMix)
     for (const ChannelBands& bands : mode.equalizers) {
         Json channel = Json::array();
         for (const EqualizerModel& band : bands)
-            channel.push_back(Json{{"valid", band.valid},
-                                   {"gain", band.gain},
-                                   {"frequency", band.frequency},
-                                   {"qValue", band.qValue}});
+            channel.push_back(Json{
+                {"valid", band.valid}, {"gain", band.gain}, {"frequency", band.frequency}, {"qValue", band.qValue}});
         equalizers.push_back(std::move(channel));
     }
     json["equalizers"] = std::move(equalizers);
@@ -106,7 +100,7 @@ struct FieldError {
 // Walks the JSON document, checking shapes and ranges; every failure names the
 // path of the field.
 class Reader {
-public:
+  public:
     static const Json& member(const Json& object, const std::string& path, const char* key)
     {
         if (!object.is_object())
@@ -130,8 +124,8 @@ public:
     {
         if (!node.is_number_integer())
             fail(path, "expected an integer, found " + shortDump(node));
-        const bool tooLarge = node.is_number_unsigned() &&
-                              node.get<std::uint64_t>() > static_cast<std::uint64_t>(range.max);
+        const bool tooLarge =
+            node.is_number_unsigned() && node.get<std::uint64_t>() > static_cast<std::uint64_t>(range.max);
         const std::int64_t value = tooLarge ? range.max : node.get<std::int64_t>();
         if (tooLarge || value < range.min || value > range.max)
             fail(path, node.dump() + " is outside " + std::to_string(range.min) + ".." + std::to_string(range.max));
@@ -182,8 +176,7 @@ public:
     }
 
     template <std::size_t N>
-    static void inputs(const Json& object, const std::string& path, const char* key,
-                       std::array<InputModel, N>& models)
+    static void inputs(const Json& object, const std::string& path, const char* key, std::array<InputModel, N>& models)
     {
         const std::string field = join(path, key);
         const Json& node = array(member(object, path, key), field, N);
@@ -201,7 +194,7 @@ public:
     }
     static std::string index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
-private:
+  private:
     [[noreturn]] static void fail(const std::string& path, const std::string& what)
     {
         throw FieldError{path + ": " + what};
@@ -253,8 +246,7 @@ void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel&
     }
 
     R::integers(json, path, "reserved", mode.reserved, kByte);
-    mode.masterVolume =
-        R::integer(R::member(json, path, "masterVolume"), R::join(path, "masterVolume"), kSigned8);
+    mode.masterVolume = R::integer(R::member(json, path, "masterVolume"), R::join(path, "masterVolume"), kSigned8);
     R::routes(json, path, "highRoute", mode.highRoute);
     R::inputs(json, path, "highInputs", mode.highInputs);
     R::routes(json, path, "lowRoute", mode.lowRoute);
@@ -285,8 +277,8 @@ void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel&
 
 std::string presetToJson(const PresetContent& content)
 {
-    const bool hasMix = preset_layout::layoutOf(content.version) != nullptr &&
-                        preset_layout::layoutOf(content.version)->hasMix;
+    const bool hasMix =
+        preset_layout::layoutOf(content.version) != nullptr && preset_layout::layoutOf(content.version)->hasMix;
     Json json;
     json["version"] = content.version;
     Json modes = Json::array();
@@ -312,9 +304,8 @@ bool presetFromJson(const std::string& text, PresetContent& content, std::string
     try {
         using R = Reader;
         PresetContent result;
-        result.version = json.is_object() && json.contains("version")
-                             ? R::integer(json["version"], "version", Range{5, 6})
-                             : 6;
+        result.version =
+            json.is_object() && json.contains("version") ? R::integer(json["version"], "version", Range{5, 6}) : 6;
         const bool hasMix = preset_layout::layoutOf(result.version)->hasMix;
         const Json& modes = R::array(R::member(json, "", "modes"), "modes", kModeCount);
         for (int m = 0; m < kModeCount; ++m)
@@ -322,8 +313,8 @@ bool presetFromJson(const std::string& text, PresetContent& content, std::string
         result.source = R::integer(R::member(json, "", "source"), "source", kByte);
         result.bluetoothSlave = R::boolean(R::member(json, "", "bluetoothSlave"), "bluetoothSlave");
         result.savedModes = R::integer(R::member(json, "", "savedModes"), "savedModes", kByte);
-        for (const auto& [key, names] : {std::pair{"inputNames", &result.inputNames},
-                                         std::pair{"outputNames", &result.outputNames}}) {
+        for (const auto& [key, names] :
+             {std::pair{"inputNames", &result.inputNames}, std::pair{"outputNames", &result.outputNames}}) {
             const Json& node = R::array(R::member(json, "", key), key, kOutputCount);
             for (int i = 0; i < kOutputCount; ++i)
                 (*names)[i] = R::name(node[i], R::index(key, i));

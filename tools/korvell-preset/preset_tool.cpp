@@ -1,11 +1,10 @@
 #include "preset_tool.h"
 
-#include "preset_json.h"
-
 #include "core/curve/response_cache.h"
 #include "core/preset/preset_codec.h"
 #include "core/preset/preset_file.h"
 #include "core/store/data_center.h"
+#include "preset_json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +12,7 @@
 #include <iterator>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace korvell {
 
@@ -208,7 +208,7 @@ int parseOutput(const std::string& value)
 
 // Puts back every store value and the response cache the curve command touches.
 class StoreGuard {
-public:
+  public:
     StoreGuard()
         : _modes(DataCenter::modes), _activeMode(DataCenter::activeMode), _activeIndex(DataCenter::activeIndex),
           _currentChannel(DataCenter::currentChannel)
@@ -225,7 +225,7 @@ public:
     StoreGuard(const StoreGuard&) = delete;
     StoreGuard& operator=(const StoreGuard&) = delete;
 
-private:
+  private:
     std::array<ModeModel, kModeCount> _modes;
     ModeModel _activeMode;
     int _activeIndex;
@@ -299,6 +299,9 @@ int runPresetTool(const std::vector<std::string>& args, std::ostream& out, std::
         return kToolUsageError;
     } catch (const InputError& error) {
         err << "korvell-preset: " << error.message << "\n";
+        return kToolBadInput;
+    } catch (const std::exception& error) {
+        err << "korvell-preset: " << error.what() << "\n";
         return kToolBadInput;
     }
 }

@@ -22,7 +22,7 @@ struct FreqGain {
 // high-pass and slot 37 the low-pass. Process-wide, made on first use, used on
 // the UI thread only. It follows the store only when initFilters runs.
 class ResponseCache {
-public:
+  public:
     static constexpr int kPointCount = 1024;
     static constexpr int kBandSlotCount = 36;
     static constexpr int kHighPassSlot = 36;

@@ -14,7 +14,7 @@ using Complex = std::complex<double>;
 // Element-wise operations on two vectors require equal lengths; a mismatch is a
 // programming error and throws std::invalid_argument.
 class ComplexVector {
-public:
+  public:
     ComplexVector() = default;
     // length elements of 0 + 0j.
     explicit ComplexVector(std::size_t length) : _values(length) {}
@@ -51,7 +51,7 @@ public:
     // Throws std::invalid_argument unless both vectors have the same length.
     static void requireSameLength(const ComplexVector& a, const ComplexVector& b, const char* operation);
 
-private:
+  private:
     std::vector<Complex> _values;
 };
 

@@ -25,8 +25,7 @@ Complex quotient(Complex v, Complex u)
     return {numerator.real() / norm, numerator.imag() / norm};
 }
 
-template <typename Op>
-ComplexVector mapped(const ComplexVector& v, Op op)
+template <typename Op> ComplexVector mapped(const ComplexVector& v, Op op)
 {
     ComplexVector result(v.size());
     for (std::size_t i = 0; i < v.size(); ++i)
@@ -169,12 +168,12 @@ Zpk bilinearZpk(const Zpk& system)
 {
     const int degree = relativeDegree(system.zeros, system.poles);
     Zpk result;
-    result.zeros = divide(addArrayComplex(kBilinearConstant, system.zeros),
-                          subtractArrayComplex(kBilinearConstant, system.zeros));
+    result.zeros =
+        divide(addArrayComplex(kBilinearConstant, system.zeros), subtractArrayComplex(kBilinearConstant, system.zeros));
     for (int i = 0; i < degree; ++i)
         result.zeros.append(Complex(-1.0, 0.0));
-    result.poles = divide(addArrayComplex(kBilinearConstant, system.poles),
-                          subtractArrayComplex(kBilinearConstant, system.poles));
+    result.poles =
+        divide(addArrayComplex(kBilinearConstant, system.poles), subtractArrayComplex(kBilinearConstant, system.poles));
     const Complex ratio = quotient(prod(subtractArrayComplex(kBilinearConstant, system.zeros)),
                                    prod(subtractArrayComplex(kBilinearConstant, system.poles)));
     result.gain = system.gain * ratio.real();

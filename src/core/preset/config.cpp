@@ -31,8 +31,8 @@ int Config::readVersion(const std::filesystem::path& path, std::string* error)
     Bytes bytes;
     PresetResult result = PresetFile::read(path, bytes);
     if (result && bytes.size() <= pl::kVersionOffset)
-        result = PresetResult::failure("the file is too short to be a preset (" + std::to_string(bytes.size()) +
-                                       " bytes)");
+        result =
+            PresetResult::failure("the file is too short to be a preset (" + std::to_string(bytes.size()) + " bytes)");
     if (result && !std::equal(pl::kMagic.begin(), pl::kMagic.end(), bytes.begin() + pl::kMagicOffset))
         result = PresetResult::failure("not a preset file: it does not start with \"TUNER\"");
     if (result)
@@ -63,9 +63,9 @@ PresetResult Config::loadFile(const std::filesystem::path& path, int expectedVer
         return decoded.result;
     }
     if (expectedVersion != 0 && decoded.content.version != expectedVersion) {
-        PresetResult wrong = PresetResult::failure("expected a version-" + std::to_string(expectedVersion) +
-                                                   " preset, the file is version " +
-                                                   std::to_string(decoded.content.version));
+        PresetResult wrong =
+            PresetResult::failure("expected a version-" + std::to_string(expectedVersion) +
+                                  " preset, the file is version " + std::to_string(decoded.content.version));
         consoleLine("preset not loaded: " + wrong.error);
         return wrong;
     }

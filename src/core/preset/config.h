@@ -12,7 +12,7 @@ namespace korvell {
 // all-or-nothing: the whole file is parsed and checked before the store changes,
 // so a broken file leaves the store exactly as it was.
 class Config {
-public:
+  public:
     Config() = delete;
 
     // The version byte of the preset at path; 0 when the file cannot be read, is
@@ -23,7 +23,7 @@ public:
     // Loads a version 5 or 6 preset into the store (see Config6::load).
     static PresetResult load(const std::filesystem::path& path);
 
-protected:
+  protected:
     // The shared loader: expectedVersion 5 or 6 accepts only that version, 0 either.
     // Writes the file's length and its eqValidNumbers to the console; replaces the
     // six stored modes, source, slave flag, saved-mode marks and names; keeps

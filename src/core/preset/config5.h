@@ -6,7 +6,7 @@ namespace korvell {
 
 // Reader of version-5 presets (no mixing slots; those of the store stay).
 class Config5 : public Config {
-public:
+  public:
     static PresetResult load(const std::filesystem::path& path);
 };
 

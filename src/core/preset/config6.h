@@ -7,7 +7,7 @@ namespace korvell {
 
 // Reader and writer of version-6 presets, the only version written.
 class Config6 : public Config {
-public:
+  public:
     static PresetResult load(const std::filesystem::path& path);
 
     // Writes the store's six stored modes and device-wide values to path. The

@@ -15,7 +15,7 @@ namespace pl = preset_layout;
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(const Bytes& image) : _image(image) {}
 
     int u8(std::size_t at) const { return _image[at]; }
@@ -27,12 +27,12 @@ public:
         return std::string(reinterpret_cast<const char*>(_image.data() + at), size);
     }
 
-private:
+  private:
     const Bytes& _image;
 };
 
 class Writer {
-public:
+  public:
     explicit Writer(std::size_t size) : _image(size, 0) {}
 
     void u8(std::size_t at, int value) { _image[at] = static_cast<std::uint8_t>(value & 0xFF); }
@@ -45,7 +45,7 @@ public:
 
     Bytes take() { return std::move(_image); }
 
-private:
+  private:
     Bytes _image;
 };
 
@@ -197,8 +197,8 @@ bool readNames(const Reader& in, std::size_t at, const char* kind, std::array<st
     for (int i = 0; i < kOutputCount; ++i) {
         std::string name = in.text(at + pl::kNameFieldSize * i, pl::kNameFieldSize);
         if (!isValidUtf8(name)) {
-            result = PresetResult::failure(std::string(kind) + " name " + std::to_string(i + 1) +
-                                           " is not valid UTF-8");
+            result =
+                PresetResult::failure(std::string(kind) + " name " + std::to_string(i + 1) + " is not valid UTF-8");
             return false;
         }
         name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
@@ -216,8 +216,8 @@ PresetDecodeResult PresetCodec::decode(const Bytes& image, const std::array<Mode
     content.modes = base;
 
     if (image.size() <= pl::kVersionOffset) {
-        decoded.result = PresetResult::failure("the file is too short to be a preset (" +
-                                               std::to_string(image.size()) + " bytes)");
+        decoded.result =
+            PresetResult::failure("the file is too short to be a preset (" + std::to_string(image.size()) + " bytes)");
         return decoded;
     }
     const Reader in(image);
@@ -251,9 +251,9 @@ PresetDecodeResult PresetCodec::decode(const Bytes& image, const std::array<Mode
         const std::size_t at = pl::blockOffset(*layout, block);
         const int index = in.u8(at + pl::kBlockIndex);
         if (index >= kModeCount) {
-            decoded.result = PresetResult::failure("mode block " + std::to_string(block + 1) + " of " +
-                                                   std::to_string(kModeCount) + " names mode " +
-                                                   std::to_string(index) + "; only modes 0 to 5 exist");
+            decoded.result =
+                PresetResult::failure("mode block " + std::to_string(block + 1) + " of " + std::to_string(kModeCount) +
+                                      " names mode " + std::to_string(index) + "; only modes 0 to 5 exist");
             return decoded;
         }
         readBlock(in, at, *layout, content.modes[index]);

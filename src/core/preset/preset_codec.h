@@ -15,7 +15,7 @@ struct PresetDecodeResult {
 
 // Turns preset file images into PresetContent and back; pure, touches no store.
 class PresetCodec {
-public:
+  public:
     PresetCodec() = delete;
 
     // Parses and checks a whole image. Fields the file does not carry (the

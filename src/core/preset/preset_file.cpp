@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 namespace korvell {
@@ -28,8 +29,15 @@ std::string lastReason()
 
 fs::path temporaryBeside(const fs::path& path)
 {
-    std::random_device random;
-    const unsigned suffix = std::uniform_int_distribution<unsigned>(0, 0xFFFFFF)(random);
+    static unsigned counter = 0;
+    unsigned suffix = ++counter;
+    try {
+        std::random_device random;
+        suffix ^= std::uniform_int_distribution<unsigned>(0, 0xFFFFFF)(random);
+    } catch (const std::exception&) {
+        // No entropy source: the counter alone keeps names apart within this process.
+    }
+    suffix &= 0xFFFFFF;
     char hex[8];
     std::snprintf(hex, sizeof hex, "%06x", suffix);
     fs::path temporary = path;
@@ -44,6 +52,10 @@ PresetResult PresetFile::read(const fs::path& path, Bytes& bytes)
     std::error_code error;
     if (fs::is_directory(path, error))
         return PresetResult::failure("cannot read " + describe(path) + ": it is a folder");
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > kMaxSize)
+        return PresetResult::failure(describe(path) + " is " + std::to_string(size) +
+                                     " bytes long, far too large to be a preset");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)

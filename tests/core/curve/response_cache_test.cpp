@@ -1,19 +1,17 @@
 #include "core/curve/response_cache.h"
-
 #include "core/filters/filters.h"
 #include "core/store/data_center.h"
 #include "core/store/slope_order.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace korvell {
 namespace {
 
 class ResponseCacheTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         DataCenter::restoreDefaults();

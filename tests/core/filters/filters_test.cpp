@@ -1,8 +1,7 @@
 #include "core/filters/filters.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace korvell {

@@ -1,16 +1,14 @@
-#include "support/core/preset_fixture.h"
-
 #include "core/preset/config.h"
 #include "core/preset/config5.h"
 #include "core/preset/config6.h"
 #include "core/preset/preset_codec.h"
 #include "core/preset/preset_layout.h"
 #include "core/util/console_capture.h"
-
-#include <gtest/gtest.h>
+#include "support/core/preset_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #if defined(__unix__)
 #include <unistd.h>
@@ -76,8 +74,8 @@ TEST_F(ConfigTest, VersionSixRoundTripKeepsEveryField)
     EXPECT_EQ(DataCenter::savedModes, 0b101101);
     EXPECT_EQ(DataCenter::inputNames, saved.inputNames);
     EXPECT_EQ(DataCenter::outputNames, saved.outputNames);
-    EXPECT_EQ(DataCenter::eqValidNumbers, (std::array<int, kOutputCount>{12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-                                                                          12, 12, 12, 12, 12, 12}));
+    EXPECT_EQ(DataCenter::eqValidNumbers,
+              (std::array<int, kOutputCount>{12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12}));
     EXPECT_EQ(DataCenter::activeIndex, 3);
     EXPECT_EQ(DataCenter::activeMode, expected.modes[3]);
 
@@ -144,8 +142,7 @@ TEST_F(ConfigTest, DocumentedBytes)
     const std::size_t mix = pl::blockOffset(pl::kVersion6, 1) + pl::kVersion6.frequencyMix;
     EXPECT_EQ(image[mix + 1], 255);
     const std::size_t name = 21682 + pl::kTailInputNames;
-    EXPECT_EQ(Bytes(image.begin() + name, image.begin() + name + 10),
-              (Bytes{0x53, 0x75, 0x62, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(image.begin() + name, image.begin() + name + 10), (Bytes{0x53, 0x75, 0x62, 0, 0, 0, 0, 0, 0, 0}));
 
     write(file("bytes.tuner"), image);
     ASSERT_TRUE(Config::load(file("bytes.tuner")));
@@ -159,7 +156,7 @@ TEST_F(ConfigTest, PhaseComesFromBitSevenAndOutputFifteenDecides)
     Bytes image = PresetCodec::encode(distinctContent(6));
     const std::size_t high = pl::blockOffset(pl::kVersion6, 0) + pl::kHighRoute;
     for (int o = 0; o < kOutputCount; ++o) {
-        image[high + o] = static_cast<std::uint8_t>(0x80 | 55);                     // row 0: phase on, but not at 15
+        image[high + o] = static_cast<std::uint8_t>(0x80 | 55); // row 0: phase on, but not at 15
         image[high + kOutputCount + o] = static_cast<std::uint8_t>(o == 15 ? 0xE4 : 100); // row 1: only 15
     }
     image[high + 15] = 55;
@@ -212,18 +209,21 @@ Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value)
 
 const BrokenFile kBrokenFiles[] = {
     {"empty", [] { return Bytes{}; }, "too short"},
-    {"five bytes", [] { return Bytes{'T', 'U', 'N', 'E', 'R'}; }, "too short"},
+    {"five bytes",
+     [] {
+         return Bytes{'T', 'U', 'N', 'E', 'R'};
+     },
+     "too short"},
     {"twenty bytes", [] { return cut(validSix(), 20); }, "ends inside the header"},
     {"wrong magic", [] { return withByte(validSix(), 0, 't'); }, "TUNER"},
     {"version 7", [] { return withByte(validSix(), 5, 7); }, "version 7"},
     {"version 0", [] { return withByte(validSix(), 5, 0); }, "version 0"},
+    {"larger than a megabyte", [] { return cut(validSix(), 1024 * 1024 + 1); }, "too large"},
     {"cut in block 3", [] { return cut(validSix(), pl::blockOffset(pl::kVersion6, 2) + 100); }, "mode block 3"},
     {"cut in the tail", [] { return cut(validSix(), 22004); }, "after the mode blocks"},
-    {"version 5 labelled 6",
-     [] { return withByte(PresetCodec::encode(distinctContent(5)), 5, 6); }, "cut short"},
+    {"version 5 labelled 6", [] { return withByte(PresetCodec::encode(distinctContent(5)), 5, 6); }, "cut short"},
     {"block 5 names mode 6", [] { return withByte(validSix(), pl::blockOffset(pl::kVersion6, 4), 6); }, "mode 6"},
-    {"block 6 names mode 255", [] { return withByte(validSix(), pl::blockOffset(pl::kVersion6, 5), 255); },
-     "mode 255"},
+    {"block 6 names mode 255", [] { return withByte(validSix(), pl::blockOffset(pl::kVersion6, 5), 255); }, "mode 255"},
     {"input name not UTF-8", [] { return withByte(validSix(), 21682 + pl::kTailInputNames + 12, 0xFF); },
      "input name 2"},
     {"output name cut inside a character",
@@ -260,14 +260,13 @@ TEST_P(BrokenFileTest, FailsWithAReasonAndChangesNothing)
     EXPECT_EQ(StoreSnapshot::take(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BrokenFileTest, ::testing::ValuesIn(kBrokenFiles),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFileTest, ::testing::ValuesIn(kBrokenFiles), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
 
 TEST_F(ConfigTest, MissingFileFailsAndChangesNothing)
 {

@@ -15,13 +15,13 @@ TEST(Utf8, StrictValidation)
         {"Sub", true},
         {"Düsseldorf", true},
         {"日本", true},
-        {"\xF0\x9F\x8E\xB5", true},      // U+1F3B5
+        {"\xF0\x9F\x8E\xB5", true}, // U+1F3B5
         {"\xFF", false},
-        {"\xC0\x80", false},             // overlong zero
-        {"\xE0\x80\xAF", false},         // overlong slash
-        {"\xED\xA0\x80", false},         // surrogate
-        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
-        {"abc\xC3", false},              // cut inside a character
+        {"\xC0\x80", false},         // overlong zero
+        {"\xE0\x80\xAF", false},     // overlong slash
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"abc\xC3", false},          // cut inside a character
         {"\xE6\x97", false},
         {"\x80", false},
     };

@@ -1,16 +1,13 @@
-#include "preset_tool.h"
-
 #include "core/curve/response_cache.h"
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
 #include "core/preset/preset_codec.h"
+#include "preset_tool.h"
 #include "support/core/preset_fixture.h"
 
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace korvell::preset_test {
@@ -26,7 +23,7 @@ struct ToolRun {
 };
 
 class PresetToolTest : public PresetTest {
-protected:
+  protected:
     void SetUp() override
     {
         PresetTest::SetUp();
@@ -98,10 +95,10 @@ TEST_F(PresetToolTest, ExportNamesTheStoreFieldsInStoreUnits)
     std::vector<std::string> modeKeys;
     for (const auto& item : json["modes"][0].items())
         modeKeys.push_back(item.key());
-    EXPECT_EQ(modeKeys, (std::vector<std::string>{"volumes", "delays", "phases", "equalizers", "crossOvers",
-                                                  "reserved", "masterVolume", "highRoute", "highInputs", "lowRoute",
-                                                  "lowInputs", "digitRoute", "digitInputs", "mixSources", "mixRoute",
-                                                  "mixInputs", "noises", "frequencyMix"}));
+    EXPECT_EQ(modeKeys, (std::vector<std::string>{"volumes", "delays", "phases", "equalizers", "crossOvers", "reserved",
+                                                  "masterVolume", "highRoute", "highInputs", "lowRoute", "lowInputs",
+                                                  "digitRoute", "digitInputs", "mixSources", "mixRoute", "mixInputs",
+                                                  "noises", "frequencyMix"}));
     EXPECT_EQ(json["version"], 6);
     EXPECT_EQ(json["modes"][2]["equalizers"][4][7],
               (Json{{"valid", 1}, {"gain", -1250}, {"frequency", 1425}, {"qValue", 90}}));
@@ -137,11 +134,11 @@ const BadJson kBadJson[] = {
      "modes[3].crossOvers[2].highSlope: expected an integer"},
     {"standby not a bool", [](Json& j) { j["modes"][5]["noises"][1]["standby"] = 1; },
      "modes[5].noises[1].standby: expected true or false"},
-    {"delay negative", [](Json& j) { j["modes"][0]["delays"][0] = -1; },
-     "modes[0].delays[0]: -1 is outside 0..65535"},
+    {"delay negative", [](Json& j) { j["modes"][0]["delays"][0] = -1; }, "modes[0].delays[0]: -1 is outside 0..65535"},
     {"huge number", [](Json& j) { j["source"] = 18446744073709551615ULL; },
      "source: 18446744073709551615 is outside 0..255"},
-    {"name too long", [](Json& j) { j["inputNames"][3] = "abcdefghijk"; }, "inputNames[3]: \"abcdefghijk\" is 11 bytes"},
+    {"name too long", [](Json& j) { j["inputNames"][3] = "abcdefghijk"; },
+     "inputNames[3]: \"abcdefghijk\" is 11 bytes"},
     {"fifteen output names", [](Json& j) { j["outputNames"].erase(0); }, "outputNames: expected 16 entries, found 15"},
     {"missing delays", [](Json& j) { j["modes"][4].erase("delays"); }, "modes[4].delays: missing"},
     {"valid numbers negative", [](Json& j) { j["eqValidNumbers"][0] = -1; }, "eqValidNumbers[0]: -1 is outside 0..255"},
@@ -259,7 +256,8 @@ TEST_F(PresetToolTest, UpgradeWritesVersionSix)
 
 TEST_F(PresetToolTest, BadInputAndUsageExitCodes)
 {
-    write(file("short.tuner"), Bytes{'T', 'U', 'N', 'E', 'R', 6, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36});
+    write(file("short.tuner"),
+          Bytes{'T', 'U', 'N', 'E', 'R', 6, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36});
     const std::string good = consoleFile().string();
     const struct {
         std::vector<std::string> args;

@@ -10,9 +10,9 @@ namespace fs = std::filesystem;
 
 StoreSnapshot StoreSnapshot::take()
 {
-    return {DataCenter::modes,          DataCenter::activeMode, DataCenter::activeIndex,
-            DataCenter::savedModes,     DataCenter::source,     DataCenter::bluetoothSlave,
-            DataCenter::inputNames,     DataCenter::outputNames, DataCenter::eqValidNumbers};
+    return {DataCenter::modes,      DataCenter::activeMode,  DataCenter::activeIndex,
+            DataCenter::savedModes, DataCenter::source,      DataCenter::bluetoothSlave,
+            DataCenter::inputNames, DataCenter::outputNames, DataCenter::eqValidNumbers};
 }
 
 PresetContent distinctContent(int version)
@@ -35,8 +35,7 @@ PresetContent distinctContent(int version)
                 band.qValue = 1 + (b + o * 3 + m * 5) % 250;
                 band.frequency = 20 + b * 1700 + o * 7 + m;
             }
-            mode.crossOvers[o] = {20 + o * 10 + m, kSlopes[(o + m) % 8], 20000 - o * 100 - m,
-                                  kSlopes[(o + m + 3) % 8]};
+            mode.crossOvers[o] = {20 + o * 10 + m, kSlopes[(o + m) % 8], 20000 - o * 100 - m, kSlopes[(o + m + 3) % 8]};
         }
         mode.reserved = {m, 100 + m, 200 + m, 255};
         mode.masterVolume = -30 + m;
@@ -68,8 +67,8 @@ PresetContent distinctContent(int version)
     content.source = 3;
     content.bluetoothSlave = true;
     content.savedModes = 0b101101;
-    const char* outputs[] = {"Sub", "日本", "Twin€", "Tweeter L", "", "Mid 2", "Ω", "x", "Door RR", "a b c",
-                             "0123456789", "Sat", "Ctr", "Rear", "Wide", "Top"};
+    const char* outputs[] = {"Sub",     "日本",  "Twin€",      "Tweeter L", "",    "Mid 2", "Ω",    "x",
+                             "Door RR", "a b c", "0123456789", "Sat",       "Ctr", "Rear",  "Wide", "Top"};
     for (int i = 0; i < kOutputCount; ++i) {
         content.inputNames[i] = "In " + std::to_string(i + 1);
         content.outputNames[i] = outputs[i];

@@ -4,9 +4,8 @@
 #include "core/store/data_center.h"
 #include "core/util/bytes.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace korvell::preset_test {
@@ -34,7 +33,7 @@ PresetContent distinctContent(int version = 6);
 
 // Restores the store around each test and gives it a fresh scratch folder.
 class PresetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
