@@ -1,0 +1,118 @@
+#include "ui/widgets/entry_field.h"
+
+#include "ui/shell/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QValidator>
+
+namespace korvell {
+
+namespace {
+constexpr int kSuffixGap = 3;
+
+// Runs the field's input filter on every edit; QLineEdit keeps a rewritten text
+// and undoes a refused edit.
+class FilterValidator : public QValidator {
+public:
+    FilterValidator(EntryField::InputFilter filter, QObject* parent) : QValidator(parent), _filter(std::move(filter)) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        int cursor = pos;
+        const std::optional<QString> kept = _filter(input, cursor);
+        if (!kept)
+            return Invalid;
+        if (*kept != input) {
+            input = *kept;
+            pos = qBound(0, cursor, int(input.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    EntryField::InputFilter _filter;
+};
+} // namespace
+
+EntryField::EntryField(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setAlignment(Qt::AlignCenter);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Qt::white);
+    colours.setColor(QPalette::Disabled, QPalette::Text, QColor(0xC8, 0xC8, 0xC8));
+    colours.setColor(QPalette::PlaceholderText, QColor(0xFF, 0xFF, 0xFF, 0x80));
+    colours.setColor(QPalette::Highlight, theme::accent());
+    colours.setColor(QPalette::HighlightedText, Qt::black);
+    setPalette(colours);
+    setTextMargins(2, 0, 2, 0);
+}
+
+void EntryField::setSuffix(const QString& suffix)
+{
+    _suffix = suffix;
+    updateMargins();
+    update();
+}
+
+void EntryField::setInputFilter(InputFilter filter)
+{
+    setValidator(filter ? new FilterValidator(std::move(filter), this) : nullptr);
+}
+
+void EntryField::setPixelSize(int pixelSize)
+{
+    QFont f = font();
+    f.setPixelSize(pixelSize);
+    setFont(f);
+    updateMargins();
+}
+
+QColor EntryField::fillColor(bool enabled)
+{
+    return enabled ? QColor::fromRgb(0x3B, 0x4A, 0x5E) : QColor::fromRgb(0x6E, 0x6E, 0x6E);
+}
+
+void EntryField::updateMargins()
+{
+    const int right = _suffix.isEmpty() ? 2 : fontMetrics().horizontalAdvance(_suffix) + kSuffixGap + 2;
+    setTextMargins(2, 0, right, 0);
+}
+
+void EntryField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateMargins();
+    QLineEdit::changeEvent(event);
+}
+
+void EntryField::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillColor(isEnabled()));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!_suffix.isEmpty()) {
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.setFont(font());
+        const QRect area = rect().adjusted(0, 0, -2, 0);
+        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, _suffix);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(theme::accent(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+}
+
+} // namespace korvell

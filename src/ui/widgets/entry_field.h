@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+#include <optional>
+
+namespace korvell {
+
+// The one-line text field inside every numeric entry box: a dark blue-grey
+// rounded field (grey when disabled) with an optional unit suffix drawn inside
+// on the right and an amber outline while it has the focus. Its input filter
+// either rewrites an edit (dropping characters that are not allowed) or
+// refuses it as a whole, in which case the previous text stays.
+class EntryField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    // Given the text an edit would produce and the cursor position, returns the
+    // text to keep (with the cursor moved accordingly), or nothing to refuse it.
+    using InputFilter = std::function<std::optional<QString>(const QString& text, int& cursor)>;
+
+    explicit EntryField(QWidget* parent = nullptr);
+
+    void setSuffix(const QString& suffix);
+    QString suffix() const { return _suffix; }
+    void setInputFilter(InputFilter filter);
+    void setPixelSize(int pixelSize);
+
+    static QColor fillColor(bool enabled);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateMargins();
+
+    QString _suffix;
+};
+
+} // namespace korvell

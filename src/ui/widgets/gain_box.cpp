@@ -1,0 +1,14 @@
+#include "ui/widgets/gain_box.h"
+
+#include "ui/widgets/entry_field.h"
+
+namespace korvell {
+
+GainBox::GainBox(QWidget* parent) : NumericEntryBox({-30.0, 10.0, 0.25, 2}, parent)
+{
+    field()->setInputFilter(&NumericEntryBox::keepSignedDecimalPrefix);
+    field()->setFixedSize(34, 16);
+    buildField(UnitPlacement::Below, QStringLiteral("dB"), false, 11);
+}
+
+} // namespace korvell

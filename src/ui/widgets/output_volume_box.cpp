@@ -1,0 +1,14 @@
+#include "ui/widgets/output_volume_box.h"
+
+#include "ui/widgets/entry_field.h"
+
+namespace korvell {
+
+OutputVolumeBox::OutputVolumeBox(QWidget* parent) : NumericEntryBox({-20.0, 20.0, 0.25, 2}, parent)
+{
+    field()->setInputFilter(&NumericEntryBox::keepSignedDecimalPrefix);
+    buildField(UnitPlacement::Inside, QStringLiteral("dB"), false, 16);
+    setMinimumSize(70, 30);
+}
+
+} // namespace korvell

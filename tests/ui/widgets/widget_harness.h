@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/store/data_center.h"
+#include "core/util/manual_clock.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvell::testing {
+
+// A shown, active window to put controls in, with a plain line edit at the end
+// that can take the focus away from them. Time runs on a manual clock.
+class WidgetHarness : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DataCenter::restoreDefaults();
+        Scheduler::setCurrent(&clock);
+        window = std::make_unique<QWidget>();
+        layout = new QVBoxLayout(window.get());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        Scheduler::setCurrent(nullptr);
+        DataCenter::restoreDefaults();
+    }
+
+    template <typename T, typename... Args>
+    T* add(Args&&... args)
+    {
+        auto* widget = new T(std::forward<Args>(args)...);
+        layout->addWidget(widget);
+        return widget;
+    }
+
+    // Shows the window with a trailing focus sink and makes it active.
+    void show()
+    {
+        sink = new QLineEdit(window.get());
+        sink->setObjectName(QStringLiteral("sink"));
+        layout->addWidget(sink);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // A wheel turn over a widget: notches > 0 scroll down (towards the user).
+    static void wheel(QWidget* target, int notchesDown, bool horizontal = false)
+    {
+        const QPoint angle = horizontal ? QPoint(-120 * notchesDown, 0) : QPoint(0, -120 * notchesDown);
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    ManualClock clock;
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout* layout = nullptr;
+    QLineEdit* sink = nullptr;
+};
+
+} // namespace korvell::testing
