@@ -1,7 +1,7 @@
 #include "ble/virtual_dsp/device_reports.h"
 
-#include "ble/virtual_dsp/band_mask.h"
-#include "ble/virtual_dsp/byte_writer.h"
+#include "ble/virtual_dsp/dsp_band_mask.h"
+#include "ble/virtual_dsp/dsp_byte_writer.h"
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/dsp_frame.h"
 
@@ -16,7 +16,7 @@ Bytes DeviceReports::reply(int status)
 
 Bytes DeviceReports::identity(const VirtualDspSettings& settings)
 {
-    ByteWriter writer;
+    DspByteWriter writer;
     writer.byte(settings.protocolVersion);
     writer.zeros(2);
     writer.text(settings.model, 10);
@@ -27,7 +27,7 @@ Bytes DeviceReports::identity(const VirtualDspSettings& settings)
 
 Bytes DeviceReports::reserveButtons(const VirtualDspSettings& settings)
 {
-    ByteWriter writer;
+    DspByteWriter writer;
     for (const auto& name : settings.reserveButtonNames)
         writer.text(name, 20);
     return DspFrame::v1(kReserveButtons, writer.data());
@@ -35,9 +35,9 @@ Bytes DeviceReports::reserveButtons(const VirtualDspSettings& settings)
 
 Bytes DeviceReports::equalizerMask(int channel, std::uint64_t mask)
 {
-    ByteWriter writer;
+    DspByteWriter writer;
     writer.byte(channel);
-    BandMask::write(writer, mask);
+    DspBandMask::write(writer, mask);
     return DspFrame::v1(kEqualizerMask, writer.data());
 }
 

@@ -1,6 +1,6 @@
 #include "ble/virtual_dsp/download_encoder.h"
 
-#include "ble/virtual_dsp/byte_writer.h"
+#include "ble/virtual_dsp/dsp_byte_writer.h"
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/dsp_frame.h"
 #include "ble/virtual_dsp/mode_record_codec.h"
@@ -13,7 +13,7 @@ constexpr int kFlagRouting = 1 << 0;
 constexpr int kFlagForceLinked = 1 << 2;
 constexpr std::size_t kNameWidth = 10;
 
-void writeHeader(ByteWriter& writer, const VirtualDspSettings& settings, const VirtualDspState& state)
+void writeHeader(DspByteWriter& writer, const VirtualDspSettings& settings, const VirtualDspState& state)
 {
     const int version = settings.protocolVersion;
     writer.byte(dsp_codes::kV2Load);
@@ -42,7 +42,7 @@ void writeHeader(ByteWriter& writer, const VirtualDspSettings& settings, const V
         writer.byte(limit);
 }
 
-void writeTail(ByteWriter& writer, const VirtualDspSettings& settings, const VirtualDspState& state)
+void writeTail(DspByteWriter& writer, const VirtualDspSettings& settings, const VirtualDspState& state)
 {
     writer.byte(state.source);
     writer.byte(state.bluetoothSlave ? 1 : 0);
@@ -69,7 +69,7 @@ std::size_t DownloadEncoder::bodySize(int protocolVersion)
 
 Bytes DownloadEncoder::body(const VirtualDspSettings& settings, const VirtualDspState& state)
 {
-    ByteWriter writer;
+    DspByteWriter writer;
     writeHeader(writer, settings, state);
     for (int mode = 0; mode < kModeCount; ++mode) {
         // The running mode goes out with its working parameters, as the DSP plays them.

@@ -1,7 +1,7 @@
 #include "ble/virtual_dsp/host_command_applier.h"
 
-#include "ble/virtual_dsp/band_mask.h"
-#include "ble/virtual_dsp/byte_reader.h"
+#include "ble/virtual_dsp/dsp_band_mask.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/host_frame_assembler.h"
 #include "core/util/console.h"
@@ -52,7 +52,7 @@ void updateValid(ChannelBands& bands, int band, int limit)
         bands[band].valid = 1;
 }
 
-Outcome applyChannelFamily(int base, int channel, ByteReader& reader, VirtualDspState& state)
+Outcome applyChannelFamily(int base, int channel, DspByteReader& reader, VirtualDspState& state)
 {
     ModeModel& mode = state.working;
     auto& bands = mode.equalizers[channel];
@@ -69,17 +69,17 @@ Outcome applyChannelFamily(int base, int channel, ByteReader& reader, VirtualDsp
     case kEqualizerGainBase:
         for (auto& band : bands)
             band.gain = reader.s16();
-        BandMask::apply(BandMask::read(reader), bands);
+        DspBandMask::apply(DspBandMask::read(reader), bands);
         break;
     case kEqualizerFrequencyBase:
         for (auto& band : bands)
             band.frequency = reader.u16();
-        BandMask::apply(BandMask::read(reader), bands);
+        DspBandMask::apply(DspBandMask::read(reader), bands);
         break;
     case kEqualizerQValueBase:
         for (auto& band : bands)
             band.qValue = reader.byte();
-        BandMask::apply(BandMask::read(reader), bands);
+        DspBandMask::apply(DspBandMask::read(reader), bands);
         break;
     default:
         return Outcome::NotCovered;
@@ -87,7 +87,7 @@ Outcome applyChannelFamily(int base, int channel, ByteReader& reader, VirtualDsp
     return Outcome::Applied;
 }
 
-Outcome applyBand(int code, ByteReader& reader, const VirtualDspSettings& settings, VirtualDspState& state)
+Outcome applyBand(int code, DspByteReader& reader, const VirtualDspSettings& settings, VirtualDspState& state)
 {
     const int channel = reader.byte();
     const int band = reader.byte();
@@ -105,7 +105,7 @@ Outcome applyBand(int code, ByteReader& reader, const VirtualDspSettings& settin
     return Outcome::Applied;
 }
 
-Outcome applyMix(ByteReader& reader, VirtualDspState& state)
+Outcome applyMix(DspByteReader& reader, VirtualDspState& state)
 {
     const int kind = reader.byte();
     const int input = reader.byte();
@@ -133,7 +133,7 @@ Outcome applyMix(ByteReader& reader, VirtualDspState& state)
     return reject(kMix, "kind " + std::to_string(kind) + " input " + std::to_string(input));
 }
 
-Outcome applyRename(ByteReader& reader, VirtualDspState& state)
+Outcome applyRename(DspByteReader& reader, VirtualDspState& state)
 {
     const int kind = reader.byte();
     const int index = reader.byte();
@@ -146,7 +146,7 @@ Outcome applyRename(ByteReader& reader, VirtualDspState& state)
     return Outcome::Applied;
 }
 
-Outcome applyMode(int code, ByteReader& reader, VirtualDspState& state)
+Outcome applyMode(int code, DspByteReader& reader, VirtualDspState& state)
 {
     const int index = reader.byte();
     if (!inRange(index, kModeCount))
@@ -176,7 +176,7 @@ Outcome HostCommandApplier::apply(const HostFrame& frame, const VirtualDspSettin
     // Checked before anything changes, so a command is applied whole or not at all.
     if (frame.payload.size() != static_cast<std::size_t>(expected))
         return reject(code, "payload of " + std::to_string(frame.payload.size()) + " bytes");
-    ByteReader reader(frame.payload);
+    DspByteReader reader(frame.payload);
     ModeModel& mode = state.working;
     Outcome outcome = Outcome::Applied;
 

@@ -1,6 +1,6 @@
 #include "ble/virtual_dsp/import_slice.h"
 
-#include "ble/virtual_dsp/byte_reader.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/mode_record_codec.h"
 #include "core/util/console.h"
@@ -20,7 +20,7 @@ std::optional<int> reject(const std::string& why)
     return std::nullopt;
 }
 
-bool readNames(ByteReader& reader, std::array<std::string, kOutputCount>& names)
+bool readNames(DspByteReader& reader, std::array<std::string, kOutputCount>& names)
 {
     for (auto& name : names) {
         name = reader.text(kNameWidth);
@@ -48,7 +48,7 @@ std::optional<int> ImportSlice::apply(const Bytes& payload, int protocolVersion,
         return reject("slice " + std::to_string(slice) + " has " + std::to_string(payload.size()) + " bytes, not " +
                       std::to_string(payloadSize(slice, protocolVersion)));
 
-    ByteReader reader(payload, 2);
+    DspByteReader reader(payload, 2);
     if (slice < kModeCount) {
         if (!ModeRecordCodec::read(reader, protocolVersion, state.modes[slice]))
             return reject("mode record ends early");

@@ -1,8 +1,8 @@
 #include "ble/virtual_dsp/mode_record_codec.h"
 
-#include "ble/virtual_dsp/band_mask.h"
-#include "ble/virtual_dsp/byte_reader.h"
-#include "ble/virtual_dsp/byte_writer.h"
+#include "ble/virtual_dsp/dsp_band_mask.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
+#include "ble/virtual_dsp/dsp_byte_writer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +17,7 @@ template <std::size_t Rows>
 using Matrix = std::array<std::array<int, kOutputCount>, Rows>;
 
 template <std::size_t Rows>
-void writeRoutes(ByteWriter& writer, const Matrix<Rows>& route, const std::array<InputModel, Rows>& inputs)
+void writeRoutes(DspByteWriter& writer, const Matrix<Rows>& route, const std::array<InputModel, Rows>& inputs)
 {
     for (std::size_t input = 0; input < Rows; ++input) {
         for (int output = 0; output < kOutputCount; ++output) {
@@ -32,7 +32,7 @@ void writeRoutes(ByteWriter& writer, const Matrix<Rows>& route, const std::array
 // The host's route bytes: the input's phase follows the byte of its last output,
 // as the device applies the bytes in order.
 template <std::size_t Rows>
-void readRoutes(ByteReader& reader, Matrix<Rows>& route, std::array<InputModel, Rows>& inputs)
+void readRoutes(DspByteReader& reader, Matrix<Rows>& route, std::array<InputModel, Rows>& inputs)
 {
     for (std::size_t input = 0; input < Rows; ++input) {
         for (int output = 0; output < kOutputCount; ++output) {
@@ -51,7 +51,7 @@ int ModeRecordCodec::quarterDecibels(int hundredths)
     return std::clamp(hundredths < 0 ? -magnitude : magnitude, -128, 127);
 }
 
-void ModeRecordCodec::write(ByteWriter& writer, const ModeModel& mode, int modeNumber, int protocolVersion)
+void ModeRecordCodec::write(DspByteWriter& writer, const ModeModel& mode, int modeNumber, int protocolVersion)
 {
     writer.byte(modeNumber);
     for (int volume : mode.volumes)
@@ -61,7 +61,7 @@ void ModeRecordCodec::write(ByteWriter& writer, const ModeModel& mode, int modeN
     for (int phase : mode.phases)
         writer.byte(phase);
     for (const auto& bands : mode.equalizers)
-        BandMask::write(writer, BandMask::of(bands));
+        DspBandMask::write(writer, DspBandMask::of(bands));
     for (const auto& filter : mode.crossOvers) {
         writer.u16(filter.highFrequency);
         writer.byte(filter.highSlope);
@@ -105,7 +105,7 @@ void ModeRecordCodec::write(ByteWriter& writer, const ModeModel& mode, int modeN
     }
 }
 
-bool ModeRecordCodec::read(ByteReader& reader, int protocolVersion, ModeModel& mode)
+bool ModeRecordCodec::read(DspByteReader& reader, int protocolVersion, ModeModel& mode)
 {
     ModeModel next = mode;
     reader.skip(1); // the mode number: the slice says which memory this is
@@ -116,7 +116,7 @@ bool ModeRecordCodec::read(ByteReader& reader, int protocolVersion, ModeModel& m
     for (int& phase : next.phases)
         phase = reader.byte();
     for (auto& bands : next.equalizers)
-        BandMask::apply(BandMask::read(reader), bands);
+        DspBandMask::apply(DspBandMask::read(reader), bands);
     for (auto& filter : next.crossOvers) {
         filter.highFrequency = reader.u16();
         filter.highSlope = reader.signedByte();

@@ -6,8 +6,8 @@
 
 namespace korvell {
 
-class ByteReader;
-class ByteWriter;
+class DspByteReader;
+class DspByteWriter;
 
 // One mode parameter set on the wire, the same record in the download (device
 // to host) and in the import slices (host to device):
@@ -34,12 +34,12 @@ public:
 
     // The record as the device sends it in its download. Volumes and gains are
     // rounded to 0.25 dB steps (halves away from zero).
-    static void write(ByteWriter& writer, const ModeModel& mode, int modeNumber, int protocolVersion);
+    static void write(DspByteWriter& writer, const ModeModel& mode, int modeNumber, int protocolVersion);
 
     // Reads a record written by the host into mode. Returns false, with mode
     // unchanged, when the bytes end early. The availability of the inputs is
     // the device's own and is kept.
-    static bool read(ByteReader& reader, int protocolVersion, ModeModel& mode);
+    static bool read(DspByteReader& reader, int protocolVersion, ModeModel& mode);
 
     // x in 0.01 dB as a signed byte of 0.25 dB steps.
     static int quarterDecibels(int hundredths);

@@ -1,7 +1,7 @@
 #include "ble/virtual_dsp/virtual_dsp.h"
 
-#include "ble/virtual_dsp/band_mask.h"
-#include "ble/virtual_dsp/byte_reader.h"
+#include "ble/virtual_dsp/dsp_band_mask.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
 #include "ble/virtual_dsp/device_reports.h"
 #include "ble/virtual_dsp/download_encoder.h"
 #include "ble/virtual_dsp/dsp_codes.h"
@@ -103,7 +103,7 @@ void VirtualDsp::handleV1(const HostFrame& frame)
         authenticate(frame);
         return;
     case kAck: {
-        ByteReader reader(frame.payload);
+        DspByteReader reader(frame.payload);
         HostAck ack;
         ack.ackCode = reader.byte();
         ack.result = reader.byte();
@@ -133,7 +133,7 @@ void VirtualDsp::handleV1(const HostFrame& frame)
 
 void VirtualDsp::greet(const HostFrame& frame)
 {
-    ByteReader reader(frame.payload);
+    DspByteReader reader(frame.payload);
     reader.skip(1);
     LocalDateTime time;
     time.year = reader.u16();
@@ -157,7 +157,7 @@ void VirtualDsp::greet(const HostFrame& frame)
 
 void VirtualDsp::authenticate(const HostFrame& frame)
 {
-    ByteReader reader(frame.payload);
+    DspByteReader reader(frame.payload);
     reader.skip(1);
     const auto pin = static_cast<int>(reader.u32());
     if (_accepted) {
@@ -176,7 +176,7 @@ void VirtualDsp::authenticate(const HostFrame& frame)
 
 void VirtualDsp::changePassword(const HostFrame& frame)
 {
-    ByteReader reader(frame.payload);
+    DspByteReader reader(frame.payload);
     const std::uint32_t pin = reader.u32();
     if (pin > 999999) {
         log("password change rejected: not six digits");
@@ -234,7 +234,7 @@ void VirtualDsp::sendEqualizerMask(int channel)
         log("no output " + std::to_string(channel));
         return;
     }
-    queue(DeviceReports::equalizerMask(channel, BandMask::of(_state.working.equalizers[channel])));
+    queue(DeviceReports::equalizerMask(channel, DspBandMask::of(_state.working.equalizers[channel])));
 }
 
 void VirtualDsp::queue(Bytes frame, bool download)

@@ -1,5 +1,5 @@
-#include "ble/virtual_dsp/byte_reader.h"
-#include "ble/virtual_dsp/byte_writer.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
+#include "ble/virtual_dsp/dsp_byte_writer.h"
 #include "ble/virtual_dsp/mode_record_codec.h"
 #include "device_fixture.h"
 
@@ -214,11 +214,11 @@ TEST(ModeRecordCodec, DownloadRecordReadsBackAsTheSameModeForQuarterDecibelValue
     mode.mixSources = {5, 4, 255, 255, 1, 0};
     mode.mixInputs[4].phase = 1;
     for (int version : {1, 2}) {
-        ByteWriter writer;
+        DspByteWriter writer;
         ModeRecordCodec::write(writer, mode, 3, version);
         ASSERT_EQ(writer.size(), ModeRecordCodec::size(version));
         ModeModel back;
-        ByteReader reader(writer.data());
+        DspByteReader reader(writer.data());
         ASSERT_TRUE(ModeRecordCodec::read(reader, version, back));
         ModeModel expected = mode;
         if (version == 1) {

@@ -1,8 +1,8 @@
-#include "ble/virtual_dsp/byte_reader.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
 
 namespace korvell {
 
-bool ByteReader::take(std::size_t count)
+bool DspByteReader::take(std::size_t count)
 {
     if (_failed || _bytes.size() - _offset < count) {
         _failed = true;
@@ -12,36 +12,36 @@ bool ByteReader::take(std::size_t count)
     return true;
 }
 
-int ByteReader::byte()
+int DspByteReader::byte()
 {
     return take(1) ? _bytes[_offset - 1] : 0;
 }
 
-int ByteReader::signedByte()
+int DspByteReader::signedByte()
 {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(byte()));
 }
 
-int ByteReader::u16()
+int DspByteReader::u16()
 {
     if (!take(2))
         return 0;
     return (_bytes[_offset - 2] << 8) | _bytes[_offset - 1];
 }
 
-int ByteReader::s16()
+int DspByteReader::s16()
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(u16()));
 }
 
-std::uint32_t ByteReader::u32()
+std::uint32_t DspByteReader::u32()
 {
     const auto high = static_cast<std::uint32_t>(u16());
     const auto low = static_cast<std::uint32_t>(u16());
     return (high << 16) | low;
 }
 
-std::string ByteReader::text(std::size_t width)
+std::string DspByteReader::text(std::size_t width)
 {
     if (!take(width))
         return {};
@@ -53,7 +53,7 @@ std::string ByteReader::text(std::size_t width)
     return value;
 }
 
-void ByteReader::skip(std::size_t count)
+void DspByteReader::skip(std::size_t count)
 {
     take(count);
 }

@@ -10,7 +10,7 @@ namespace korvell {
 
 // Appends the DSP's wire forms to a byte string: bytes (two's complement for
 // negative values), big-endian 16- and 32-bit numbers and zero-padded texts.
-class ByteWriter {
+class DspByteWriter {
 public:
     void byte(int value) { _bytes.push_back(static_cast<std::uint8_t>(value & 0xFF)); }
     void u16(int value)

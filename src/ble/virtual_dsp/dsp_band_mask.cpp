@@ -1,11 +1,11 @@
-#include "ble/virtual_dsp/band_mask.h"
+#include "ble/virtual_dsp/dsp_band_mask.h"
 
-#include "ble/virtual_dsp/byte_reader.h"
-#include "ble/virtual_dsp/byte_writer.h"
+#include "ble/virtual_dsp/dsp_byte_reader.h"
+#include "ble/virtual_dsp/dsp_byte_writer.h"
 
 namespace korvell {
 
-std::uint64_t BandMask::of(const ChannelBands& bands)
+std::uint64_t DspBandMask::of(const ChannelBands& bands)
 {
     std::uint64_t mask = 0;
     for (int band = 0; band < kBandCount; ++band) {
@@ -15,19 +15,19 @@ std::uint64_t BandMask::of(const ChannelBands& bands)
     return mask;
 }
 
-void BandMask::apply(std::uint64_t mask, ChannelBands& bands)
+void DspBandMask::apply(std::uint64_t mask, ChannelBands& bands)
 {
     for (int band = 0; band < kBandCount; ++band)
         bands[band].valid = (mask >> band) & 1 ? 1 : 0;
 }
 
-void BandMask::write(ByteWriter& writer, std::uint64_t mask)
+void DspBandMask::write(DspByteWriter& writer, std::uint64_t mask)
 {
     writer.byte(static_cast<int>((mask >> 32) & 0xFF));
     writer.u32(static_cast<std::uint32_t>(mask & 0xFFFFFFFFu));
 }
 
-std::uint64_t BandMask::read(ByteReader& reader)
+std::uint64_t DspBandMask::read(DspByteReader& reader)
 {
     const auto high = static_cast<std::uint64_t>(reader.byte());
     const auto low = static_cast<std::uint64_t>(reader.u32());

@@ -11,9 +11,9 @@ namespace korvell {
 // Reads the DSP's wire forms from a byte string in sequence. Every read checks
 // the remaining length; a read past the end fails, returns 0 and leaves the
 // reader failed, so a decoder can read a whole record and check ok() once.
-class ByteReader {
+class DspByteReader {
 public:
-    explicit ByteReader(const Bytes& bytes, std::size_t offset = 0) : _bytes(bytes), _offset(offset) {}
+    explicit DspByteReader(const Bytes& bytes, std::size_t offset = 0) : _bytes(bytes), _offset(offset) {}
 
     int byte();       // 0..255
     int signedByte(); // -128..127

@@ -6,19 +6,19 @@
 
 namespace korvell {
 
-class ByteReader;
-class ByteWriter;
+class DspByteReader;
+class DspByteWriter;
 
 // The 36-bit mask of a channel's bands in use: bit i is the valid flag of band i.
 // On the wire it is five bytes, big-endian: the first holds bits 32..39.
-class BandMask {
+class DspBandMask {
 public:
-    BandMask() = delete;
+    DspBandMask() = delete;
 
     static std::uint64_t of(const ChannelBands& bands);
     static void apply(std::uint64_t mask, ChannelBands& bands);
-    static void write(ByteWriter& writer, std::uint64_t mask);
-    static std::uint64_t read(ByteReader& reader);
+    static void write(DspByteWriter& writer, std::uint64_t mask);
+    static std::uint64_t read(DspByteReader& reader);
 };
 
 } // namespace korvell

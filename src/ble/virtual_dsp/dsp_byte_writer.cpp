@@ -1,10 +1,10 @@
-#include "ble/virtual_dsp/byte_writer.h"
+#include "ble/virtual_dsp/dsp_byte_writer.h"
 
 #include <algorithm>
 
 namespace korvell {
 
-void ByteWriter::text(std::string_view value, std::size_t width)
+void DspByteWriter::text(std::string_view value, std::size_t width)
 {
     const std::size_t used = std::min(value.size(), width);
     for (std::size_t i = 0; i < used; ++i)
