@@ -16,7 +16,7 @@ namespace korvell {
 // the installed handlers and streams. Every operation is class-level and runs on
 // the UI thread. Malformed event maps are dropped with a console line.
 class BluetoothLE {
-  public:
+public:
     static constexpr char kServiceUuid[] = "0000ae00-0000-1000-8000-00805f9b34fb";
     static constexpr char kWriteCharacteristic[] = "0000ae01-0000-1000-8000-00805f9b34fb";
     static constexpr char kNotifyCharacteristic[] = "0000ae02-0000-1000-8000-00805f9b34fb";
@@ -61,7 +61,7 @@ class BluetoothLE {
     // The negotiated MTU whenever the platform reports it.
     static Broadcast<int>& mtuConfigStream() { return _mtuConfigController; }
 
-  private:
+private:
     BluetoothLE() = default;
     static BluetoothLE& _get();
 

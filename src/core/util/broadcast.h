@@ -12,7 +12,7 @@ namespace korvell {
 // listening order; an event with no listener is lost. A listener cancelled
 // during a delivery is not called afterwards. UI thread only.
 template <typename Event> class Broadcast {
-  public:
+public:
     using Listener = std::function<void(const Event&)>;
 
     [[nodiscard]] Subscription listen(Listener listener)
@@ -28,7 +28,7 @@ template <typename Event> class Broadcast {
     void add(const Event& event) const { _listeners->call(event); }
     std::size_t listenerCount() const { return _listeners->size(); }
 
-  private:
+private:
     using List = CallbackList<const Event&>;
     std::shared_ptr<List> _listeners = std::make_shared<List>();
 };

@@ -8,7 +8,7 @@ namespace korvell {
 // A cancelable registration with a broadcast: cancel() (or destruction) stops
 // the delivery. Move-only; safe to outlive the broadcast.
 class Subscription {
-  public:
+public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : _cancel(std::move(cancel)) {}
     ~Subscription() { cancel(); }
@@ -31,7 +31,7 @@ class Subscription {
     }
     bool active() const { return static_cast<bool>(_cancel); }
 
-  private:
+private:
     std::function<void()> _cancel;
 };
 

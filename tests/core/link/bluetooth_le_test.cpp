@@ -13,7 +13,7 @@ namespace {
 
 // Records what reaches the facade's handlers and streams, in arrival order.
 class BluetoothLETest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         Scheduler::setCurrent(&clock);

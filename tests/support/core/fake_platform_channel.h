@@ -17,7 +17,7 @@ namespace korvell {
 // through Scheduler::current() (a 0 ms timer, as a real backend answers later)
 // unless synchronous replies are asked for.
 class FakePlatformChannel : public PlatformChannel {
-  public:
+public:
     struct Call {
         std::string method;
         ChannelMap arguments;
@@ -58,7 +58,7 @@ class FakePlatformChannel : public PlatformChannel {
     // Forgets the recorded calls and writes (settings and the receiver stay).
     void clearRecords();
 
-  private:
+private:
     MessageHandler _handler;
     std::vector<Call> _calls;
     std::vector<Write> _writes;
