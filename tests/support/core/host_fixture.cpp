@@ -1,6 +1,7 @@
 #include "support/core/host_fixture.h"
 
 #include "core/link/bluetooth_le.h"
+#include "core/models/bluetooth.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
@@ -13,6 +14,7 @@ void resetProcessState()
     DataCenter::restoreDefaults();
     MessageCenter::clearBuffer();
     BluetoothLECommunicator::instance().reset();
+    Bluetooth::available = false;
     LocalClock::setFixed(std::nullopt);
 }
 } // namespace
