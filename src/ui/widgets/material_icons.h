@@ -24,6 +24,10 @@ public:
     static constexpr char16_t kArrowDropDown = 0xe5c5;
     static constexpr char16_t kFileUpload = 0xe2c6;
     static constexpr char16_t kSave = 0xe161;
+    static constexpr char16_t kVolumeUp = 0xe050;
+    static constexpr char16_t kVolumeOff = 0xe04f; // crossed-out loudspeaker
+    static constexpr char16_t kMusicNote = 0xe405;
+    static constexpr char16_t kMusicOff = 0xe440;  // crossed-out note
 
     // Loads the font once; false when it could not be registered (icons then
     // fall back to the default font and show nothing useful, but nothing fails).
