@@ -33,7 +33,10 @@ Bytes toBytes(const QByteArray& data) { return Bytes(data.begin(), data.end()); 
 
 } // namespace
 
-QtBluetoothChannel::QtBluetoothChannel(QObject* parent) : QObject(parent), _linkTimer(new QTimer(this))
+QtBluetoothChannel::QtBluetoothChannel(QObject* parent) : QtBluetoothChannel(Timeouts{}, parent) {}
+
+QtBluetoothChannel::QtBluetoothChannel(Timeouts timeouts, QObject* parent)
+    : QObject(parent), _timeouts(timeouts), _linkTimer(new QTimer(this))
 {
     _linkTimer->setSingleShot(true);
 }
@@ -211,7 +214,7 @@ PlatformChannel::Result QtBluetoothChannel::_connect(const QString& deviceId)
 
     _linkTimer->disconnect(this);
     connect(_linkTimer, &QTimer::timeout, this, [this] { _dropLink(QStringLiteral("the connection attempt timed out")); });
-    _linkTimer->start(kConnectTimeoutMs);
+    _linkTimer->start(_timeouts.connect);
     controller->connectToDevice();
     return success();
 }
@@ -258,7 +261,7 @@ PlatformChannel::Result QtBluetoothChannel::_disconnect(const QString& deviceId)
     // The controller reports the closed link; a link that does not close in time is dropped anyway.
     _linkTimer->disconnect(this);
     connect(_linkTimer, &QTimer::timeout, this, [this] { _dropLink(QStringLiteral("the link did not close in time")); });
-    _linkTimer->start(kDisconnectTimeoutMs);
+    _linkTimer->start(_timeouts.disconnect);
     _controller->disconnectFromDevice();
     return success();
 }

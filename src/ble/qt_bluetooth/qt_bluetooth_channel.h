@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <map>
 
 class QBluetoothDeviceDiscoveryAgent;
@@ -26,12 +27,15 @@ class QtBluetoothChannel : public QObject, public PlatformChannel {
     Q_OBJECT
 
 public:
-    // How long a connection attempt may take before it is given up.
-    static constexpr int kConnectTimeoutMs = 20000;
-    // How long a requested disconnection may take before the link is dropped anyway.
-    static constexpr int kDisconnectTimeoutMs = 3000;
+    struct Timeouts {
+        // How long a connection attempt may take before it is given up.
+        std::chrono::milliseconds connect{20000};
+        // How long a requested disconnection may take before the link is dropped anyway.
+        std::chrono::milliseconds disconnect{3000};
+    };
 
     explicit QtBluetoothChannel(QObject* parent = nullptr);
+    explicit QtBluetoothChannel(Timeouts timeouts, QObject* parent = nullptr);
     ~QtBluetoothChannel() override;
 
     void invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply) override;
@@ -73,6 +77,7 @@ private:
     QBluetoothUuid _notifyCharacteristic;
     QByteArray _notifyMode; // the CCCD value to write once the service details are known
     bool _linkUp = false;
+    Timeouts _timeouts;
     QTimer* _linkTimer = nullptr; // connect and disconnect deadlines
 };
 

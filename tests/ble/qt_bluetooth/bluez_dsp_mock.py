@@ -10,7 +10,7 @@ a PropertiesChanged of Value on the notify characteristic.
 
 Test control on "/", interface org.bluez.Mock: GetWrites() -> aay, the written
 pieces in order; GetWriteTypes() -> as, the "type" option of each write;
-IsConnected() -> b.
+IsConnected(address) -> b.
 '''
 
 import dbus
@@ -33,6 +33,9 @@ ADAPTER = '/org/bluez/hci0'
 DEVICE_ADDRESS = 'C0:FF:EE:00:00:01'
 DEVICE_NAME = 'KORVELL-DSP'
 DEVICE = ADAPTER + '/dev_C0_FF_EE_00_00_01'
+# A known device whose link comes up but never resolves its services.
+STUCK_ADDRESS = 'C0:FF:EE:00:00:02'
+STUCK_DEVICE = ADAPTER + '/dev_C0_FF_EE_00_00_02'
 INFO_SERVICE = DEVICE + '/service0001'
 DSP_SERVICE = DEVICE + '/service0010'
 WRITE_CHARACTERISTIC = DSP_SERVICE + '/char0011'
@@ -93,12 +96,12 @@ def set_discovery_filter(adapter, discovery_filter):
     adapter.discovery_filter = discovery_filter
 
 
-def add_device():
-    add_object(DEVICE, DEVICE_IFACE, {
-        'Address': dbus.String(DEVICE_ADDRESS, variant_level=1),
+def add_device(path=DEVICE, address=DEVICE_ADDRESS, name=DEVICE_NAME):
+    add_object(path, DEVICE_IFACE, {
+        'Address': dbus.String(address, variant_level=1),
         'AddressType': dbus.String('public', variant_level=1),
-        'Name': dbus.String(DEVICE_NAME, variant_level=1),
-        'Alias': dbus.String(DEVICE_NAME, variant_level=1),
+        'Name': dbus.String(name, variant_level=1),
+        'Alias': dbus.String(name, variant_level=1),
         'Class': dbus.UInt32(0, variant_level=1),
         'Appearance': dbus.UInt16(0, variant_level=1),
         'UUIDs': dbus.Array([DSP_SERVICE_UUID], signature='s', variant_level=1),
@@ -118,11 +121,16 @@ def add_device():
 
 def connect_device(device):
     emit_changed(device, DEVICE_IFACE, {'Connected': dbus.Boolean(True, variant_level=1)})
+    if device.path == STUCK_DEVICE:
+        return
     add_gatt_objects()
     emit_changed(device, DEVICE_IFACE, {'ServicesResolved': dbus.Boolean(True, variant_level=1)})
 
 
 def disconnect_device(device):
+    if device.path == STUCK_DEVICE:
+        emit_changed(device, DEVICE_IFACE, {'Connected': dbus.Boolean(False, variant_level=1)})
+        return
     emit_changed(device, DEVICE_IFACE, {'ServicesResolved': dbus.Boolean(False, variant_level=1)})
     for path, interface in ((NOTIFY_CCCD, DESCRIPTOR_IFACE), (NOTIFY_CHARACTERISTIC, CHARACTERISTIC_IFACE),
                             (WRITE_CHARACTERISTIC, CHARACTERISTIC_IFACE), (DSP_SERVICE, SERVICE_IFACE),
@@ -229,9 +237,10 @@ def GetWriteTypes(_self):
     return dbus.Array(state['write_types'], signature='s')
 
 
-@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='b')
-def IsConnected(_self):
-    device = mockobject.objects.get(DEVICE)
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='b')
+def IsConnected(_self, address):
+    path = ADAPTER + '/dev_' + address.replace(':', '_').upper()
+    device = mockobject.objects.get(path)
     return bool(device is not None and device.props[DEVICE_IFACE]['Connected'])
 
 
@@ -258,3 +267,4 @@ def load(mock, _parameters):
         ('GetDiscoveryFilters', '', 'as', 'ret = ["UUIDs", "RSSI", "Transport", "DuplicateData"]'),
         ('RemoveDevice', 'o', '', ''),
     ])
+    add_device(STUCK_DEVICE, STUCK_ADDRESS, 'STUCK')

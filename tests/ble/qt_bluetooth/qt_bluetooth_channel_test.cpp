@@ -122,9 +122,10 @@ public:
             return false;
         }
         // The mock answers calls only once its template has loaded (the bus name is taken before).
-        const QDBusMessage probe =
+        QDBusMessage probe =
             QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
                                            QStringLiteral("org.bluez.Mock"), QStringLiteral("IsConnected"));
+        probe.setArguments({QStringLiteral("00:00:00:00:00:00")});
         const auto loaded = [&] {
             return bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")) &&
                    bus.call(probe, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
@@ -150,10 +151,11 @@ public:
     }
 
     // Calls a test-control method of the mock (interface org.bluez.Mock on "/").
-    QDBusMessage control(const QString& method) const
+    QDBusMessage control(const QString& method, const QVariantList& arguments = {}) const
     {
-        const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
-                                                                QStringLiteral("org.bluez.Mock"), method);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                                          QStringLiteral("org.bluez.Mock"), method);
+        call.setArguments(arguments);
         return QDBusConnection(QString::fromLatin1(kMockConnection)).call(call, QDBus::Block, kStepTimeoutMs);
     }
 
@@ -316,9 +318,51 @@ TEST_F(QtBluetoothEndToEnd, ScanConnectWriteIndicateDisconnect)
     ASSERT_TRUE(QTest::qWaitFor([&] { return connection.size() >= 3; }, kStepTimeoutMs));
     EXPECT_EQ(connection.back(), 0);
     EXPECT_FALSE(transport().deviceId().has_value());
-    const QDBusReply<bool> connected = _mock->control(QStringLiteral("IsConnected"));
+    const QDBusReply<bool> connected =
+        _mock->control(QStringLiteral("IsConnected"), {QString::fromLatin1(kDeviceAddress)});
     ASSERT_TRUE(connected.isValid());
     EXPECT_FALSE(connected.value());
+}
+
+TEST_F(QtBluetoothEndToEnd, ConnectionToAnAbsentDeviceEndsAsDisconnected)
+{
+    std::vector<int> connection;
+    TopicSubscription connectionTopic(topics::kConnection, [&](int payload) { connection.push_back(payload); });
+    transport().connect("11:22:33:44:55:66");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !connection.empty(); }, kStepTimeoutMs));
+    EXPECT_EQ(connection, std::vector<int>{0});
+    EXPECT_FALSE(transport().deviceId().has_value());
+    EXPECT_TRUE(console->contains("Bluetooth link error"));
+}
+
+TEST_F(QtBluetoothEndToEnd, LinkThatNeverResolvesItsServicesIsGivenUp)
+{
+    channel = std::make_unique<QtBluetoothChannel>(
+        QtBluetoothChannel::Timeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
+    BluetoothLE::setPlatformChannel(channel.get());
+    std::vector<int> connection;
+    TopicSubscription connectionTopic(topics::kConnection, [&](int payload) { connection.push_back(payload); });
+    const QString stuck = QStringLiteral("C0:FF:EE:00:00:02");
+
+    transport().connect(stuck.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !connection.empty(); }, kStepTimeoutMs));
+    EXPECT_EQ(connection, std::vector<int>{0});
+    EXPECT_TRUE(console->contains("timed out"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QDBusReply<bool> connected = _mock->control(QStringLiteral("IsConnected"), {stuck});
+            return connected.isValid() && !connected.value();
+        },
+        kStepTimeoutMs));
+}
+
+TEST_F(QtBluetoothEndToEnd, CallsWithoutALinkFailWithALogLine)
+{
+    BluetoothLE::writeValue(kDeviceAddress, Bytes{0xEE, 0x05, 0x01, 0x02, 0x02});
+    BluetoothLE::discoverServices(kDeviceAddress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console->contains("discoverServices catchError"); }, kStepTimeoutMs));
+    EXPECT_TRUE(console->contains("writeValue catchError: writeValue: not connected"));
+    EXPECT_FALSE(console->contains("ee05010202"));
 }
 
 } // namespace

@@ -209,6 +209,24 @@ TEST_F(TransportTest, LinkLostDuringAFrameEndsItAndTheNextLinkGetsWholeFrames)
     EXPECT_EQ(pieceSizes(platform), (std::vector<std::size_t>{20, 20, 5}));
 }
 
+// The platform reports the end of a link it gave up for a new one after the new
+// connect: the device being connected stays remembered, so its frames go out.
+TEST_F(TransportTest, LateDisconnectionOfAnEarlierDeviceKeepsTheNewLink)
+{
+    connectDevice("old-device");
+    transport().connect("new-device");
+    platform.injectConnectionState("old-device", "disconnected");
+    EXPECT_EQ(connectionTopics.back(), 0);
+    EXPECT_EQ(transport().deviceId(), "new-device");
+
+    platform.clearRecords();
+    connectDevice("new-device");
+    Communicator::send(frameOfLength(8));
+    flushWrites();
+    ASSERT_EQ(writtenFrames(), std::vector<Bytes>{frameOfLength(8)});
+    EXPECT_EQ(platform.writes()[0].deviceId, "new-device");
+}
+
 TEST_F(TransportTest, PasswordFramesNeverReachTheConsole)
 {
     ConsoleCapture console;
