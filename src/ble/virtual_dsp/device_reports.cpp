@@ -5,7 +5,7 @@
 #include "ble/virtual_dsp/dsp_codes.h"
 #include "ble/virtual_dsp/dsp_frame.h"
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 using namespace dsp_codes;
 
@@ -46,4 +46,4 @@ Bytes DeviceReports::importAck(int slice)
     return DspFrame::v2(Bytes{static_cast<std::uint8_t>(kV2Ack), static_cast<std::uint8_t>(slice)});
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // The short reports of the device, each a complete frame:
 //   ReplyMessage (246, 3 bytes): status 0 accepted, 1 password needed, 2 wrong.
@@ -25,4 +25,4 @@ public:
     static Bytes importAck(int slice);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -5,7 +5,7 @@
 #include "ble/virtual_dsp/dsp_frame.h"
 #include "ble/virtual_dsp/mode_record_codec.h"
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 namespace {
 
@@ -85,4 +85,4 @@ Bytes DownloadEncoder::frame(const VirtualDspSettings& settings, const VirtualDs
     return DspFrame::v2(body(settings, state));
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

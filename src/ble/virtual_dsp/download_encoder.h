@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // The DSP's complete parameter set, sent unasked after a connection is accepted
 // as one version-2 frame with code 0. Body (the version-2 payload):
@@ -32,4 +32,4 @@ public:
     static Bytes frame(const VirtualDspSettings& settings, const VirtualDspState& state);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -3,7 +3,7 @@
 #include "ble/virtual_dsp/dsp_byte_reader.h"
 #include "ble/virtual_dsp/dsp_byte_writer.h"
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 std::uint64_t DspBandMask::of(const ChannelBands& bands)
 {
@@ -34,4 +34,4 @@ std::uint64_t DspBandMask::read(DspByteReader& reader)
     return (high << 32) | low;
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 class DspByteReader;
 class DspByteWriter;
@@ -21,4 +21,4 @@ public:
     static std::uint64_t read(DspByteReader& reader);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -1,6 +1,6 @@
 #include "ble/virtual_dsp/dsp_byte_reader.h"
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 bool DspByteReader::take(std::size_t count)
 {
@@ -58,4 +58,4 @@ void DspByteReader::skip(std::size_t count)
     take(count);
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

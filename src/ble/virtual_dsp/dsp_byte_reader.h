@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // Reads the DSP's wire forms from a byte string in sequence. Every read checks
 // the remaining length; a read past the end fails, returns 0 and leaves the
@@ -36,4 +36,4 @@ private:
     bool _failed = false;
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

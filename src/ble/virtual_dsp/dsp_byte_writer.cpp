@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 void DspByteWriter::text(std::string_view value, std::size_t width)
 {
@@ -12,4 +12,4 @@ void DspByteWriter::text(std::string_view value, std::size_t width)
     zeros(width - used);
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

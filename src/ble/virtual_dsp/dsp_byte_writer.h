@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // Appends the DSP's wire forms to a byte string: bytes (two's complement for
 // negative values), big-endian 16- and 32-bit numbers and zero-padded texts.
@@ -36,4 +36,4 @@ private:
     Bytes _bytes;
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -2,7 +2,7 @@
 
 // The codes of the DSP's wire protocol as the device sees them. Per-channel
 // families are a base plus the output channel 0..15.
-namespace korvell::dsp_codes {
+namespace korvell::virtual_dsp::dsp_codes {
 
 inline constexpr int kHostStart = 0xEE;   // version-1 frames from the host
 inline constexpr int kDeviceStart = 0xEF; // version-1 frames from the device
@@ -54,4 +54,4 @@ inline constexpr int kReplyAccepted = 0;
 inline constexpr int kReplyPasswordNeeded = 1;
 inline constexpr int kReplyPasswordWrong = 2;
 
-} // namespace korvell::dsp_codes
+} // namespace korvell::virtual_dsp::dsp_codes

@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 std::uint8_t DspFrame::checksum(const std::uint8_t* data, std::size_t size)
 {
@@ -42,4 +42,4 @@ Bytes DspFrame::v2(const Bytes& payload)
     return frame;
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // Frames as the device sends them. Version 1: 0xEF, code, length N, payload,
 // checksum of the payload. Version 2: 0xFA, body length B (16-bit, B = payload
@@ -23,4 +23,4 @@ public:
     static Bytes v2(const Bytes& payload);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 using namespace dsp_codes;
 using Outcome = HostCommandApplier::Outcome;
@@ -268,4 +268,4 @@ void HostCommandApplier::factoryReset(VirtualDspState& state)
     state.mutes.fill(0);
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

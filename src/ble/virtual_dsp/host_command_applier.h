@@ -4,7 +4,7 @@
 #include "ble/virtual_dsp/virtual_dsp_settings.h"
 #include "ble/virtual_dsp/virtual_dsp_state.h"
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // Applies the host's parameter commands to the device's state, decoding each
 // payload from its byte table. Session commands (greeting, password, reset,
@@ -26,4 +26,4 @@ public:
     static void factoryReset(VirtualDspState& state);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

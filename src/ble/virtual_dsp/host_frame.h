@@ -2,7 +2,7 @@
 
 #include "core/util/bytes.h"
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // One complete, checksum-verified frame written by the host.
 struct HostFrame {
@@ -11,4 +11,4 @@ struct HostFrame {
     Bytes payload;   // version 1: the payload; version 2: the payload with its code byte first
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 using namespace dsp_codes;
 
@@ -157,4 +157,4 @@ HostFrameAssembler::Outcome HostFrameAssembler::parseV2(std::size_t& used, HostF
     return Outcome::Frame;
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

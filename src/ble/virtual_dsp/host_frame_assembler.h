@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // Rebuilds the host's frames from the pieces written to the DSP's write
 // characteristic (20 bytes or fewer each; a frame may span many pieces and a
@@ -36,4 +36,4 @@ private:
     Bytes _buffer;
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<int> ImportSlice::apply(const Bytes& payload, int protocolVersion,
     return slice;
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 // One slice of the host's preset import, a version-2 payload:
 //   0  code 2
@@ -30,4 +30,4 @@ public:
     static std::optional<int> apply(const Bytes& payload, int protocolVersion, VirtualDspState& state);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

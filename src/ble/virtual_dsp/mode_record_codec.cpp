@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool ModeRecordCodec::read(DspByteReader& reader, int protocolVersion, ModeModel
     return true;
 }
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

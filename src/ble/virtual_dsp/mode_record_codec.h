@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace korvell {
+namespace korvell::virtual_dsp {
 
 class DspByteReader;
 class DspByteWriter;
@@ -45,4 +45,4 @@ public:
     static int quarterDecibels(int hundredths);
 };
 
-} // namespace korvell
+} // namespace korvell::virtual_dsp

@@ -15,7 +15,8 @@
 
 namespace korvell {
 
-using namespace dsp_codes;
+using namespace virtual_dsp;
+using namespace virtual_dsp::dsp_codes;
 
 namespace {
 

@@ -87,12 +87,12 @@ private:
         std::size_t sent = 0;
     };
 
-    void handle(const HostFrame& frame);
-    void handleV1(const HostFrame& frame);
-    void handleImport(const HostFrame& frame);
-    void greet(const HostFrame& frame);
-    void authenticate(const HostFrame& frame);
-    void changePassword(const HostFrame& frame);
+    void handle(const virtual_dsp::HostFrame& frame);
+    void handleV1(const virtual_dsp::HostFrame& frame);
+    void handleImport(const virtual_dsp::HostFrame& frame);
+    void greet(const virtual_dsp::HostFrame& frame);
+    void authenticate(const virtual_dsp::HostFrame& frame);
+    void changePassword(const virtual_dsp::HostFrame& frame);
     void accept();
     void queueDownload();
     void queue(Bytes frame, bool download = false);
@@ -102,7 +102,7 @@ private:
 
     VirtualDspSettings _settings;
     VirtualDspState _state;
-    HostFrameAssembler _assembler;
+    virtual_dsp::HostFrameAssembler _assembler;
     NotifyHandler _notify;
     LinkDropHandler _linkDrop;
 

@@ -8,6 +8,8 @@
 namespace korvell {
 namespace {
 
+using namespace virtual_dsp;
+
 using host_bytes::get16;
 
 struct Layout {

@@ -11,6 +11,8 @@
 namespace korvell {
 namespace {
 
+using namespace virtual_dsp;
+
 using host_bytes::v1;
 using host_bytes::v2;
 

@@ -8,6 +8,8 @@
 namespace korvell {
 namespace {
 
+using namespace virtual_dsp;
+
 using host_bytes::put16;
 using host_bytes::v2;
 
