@@ -1,11 +1,12 @@
 #include "ui/widgets/editable_label.h"
 
+#include "ui/widgets/utf8_byte_limit_validator.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -16,15 +17,6 @@ namespace {
 constexpr qreal kOutlineRadius = 15;
 constexpr int kOutlineMargin = 1;
 
-// Refuses, as a whole, any edit that would make the text longer than the limit.
-class ByteLimitValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        return input.toUtf8().size() > EditableLabel::kMaxBytes ? Invalid : Acceptable;
-    }
-};
 } // namespace
 
 EditableLabel::EditableLabel(const QString& text, QWidget* parent) : QWidget(parent)
@@ -33,7 +25,7 @@ EditableLabel::EditableLabel(const QString& text, QWidget* parent) : QWidget(par
     _editor = new QLineEdit(this);
     _editor->setFrame(false);
     _editor->setAlignment(Qt::AlignCenter);
-    _editor->setValidator(new ByteLimitValidator(_editor));
+    _editor->setValidator(new Utf8ByteLimitValidator(kMaxBytes, _editor));
     _editor->setContextMenuPolicy(Qt::NoContextMenu);
     _editor->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);

@@ -1,0 +1,151 @@
+#include "ui/pages/about_page.h"
+
+#include "core/models/device.h"
+#include "core/models/locale_setting.h"
+#include "core/protocol/message/reserve1_message.h"
+#include "core/protocol/message/reserve2_message.h"
+#include "core/protocol/message/reserve3_message.h"
+#include "core/protocol/message_center.h"
+#include "core/store/data_center.h"
+#include "ui/localization/bilingual.h"
+#include "ui/pages/change_password_dialog.h"
+#include "ui/pages/rename_dialog.h"
+#include "ui/pages/restore_dialog.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+#include "ui/widgets/label_button.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+constexpr int kColumnWidth = 280;
+
+// Device::roleId of the "Normal" role.
+constexpr int kNormalRole = 2;
+
+void sendReserve(int i, bool checked)
+{
+    switch (i) {
+    case 0:
+        MessageCenter::sendMessage(Reserve1Message(checked));
+        break;
+    case 1:
+        MessageCenter::sendMessage(Reserve2Message(checked));
+        break;
+    case 2:
+        MessageCenter::sendMessage(Reserve3Message(checked));
+        break;
+    default:
+        break;
+    }
+}
+
+// Opens a dialog of the page that deletes itself when it closes.
+template <typename Dialog>
+Dialog* openDialog(QWidget* page)
+{
+    auto* dialog = new Dialog(page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint centre = page->window()->mapToGlobal(page->window()->rect().center());
+    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    dialog->open();
+    return dialog;
+}
+} // namespace
+
+AboutPage::AboutPage(QWidget* parent) : QWidget(parent)
+{
+    _version = new LabelButton(QString(), this);
+    _model = new LabelButton(QString(), this);
+    _firmware = new LabelButton(QString(), this);
+    _activation = new LabelButton(QString(), this);
+    _chinese = new ClickButton(bilingual("CHINESE", "中文"), this);
+    _chinese->setOnPressed([] { LocaleSetting::setChinese(); });
+    _english = new ClickButton(bilingual("ENGLISH", "英文"), this);
+    _english->setOnPressed([] { LocaleSetting::setEnglish(); });
+
+    _rename = new ClickButton(bilingual("Channel Rename", "通道重命名"), this);
+    _rename->setOnPressed([this] { _openRename(); });
+    _role = new ClickButton(QString(), this);
+    _password = new ClickButton(bilingual("Connect Password", "设置连接密码"), this);
+    for (int i = 0; i < kReserveButtons; ++i) {
+        auto* button = new CheckButton(QString(), this);
+        button->setRadii(30, 30);
+        button->setOnChanged([this, i](bool checked) { _reservePressed(i, checked); });
+        _reserve[i] = button;
+    }
+    _restore = new ClickButton(bilingual("Restore Factory Configuration", "恢复出厂设置"), this);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 24, 0, 24);
+    layout->addStretch(1);
+    layout->addWidget(_makeColumn({_version, _model, _firmware, _activation, _chinese, _english}));
+    layout->addStretch(1);
+    layout->addWidget(
+        _makeColumn({_rename, _role, _password, _reserve[0], _reserve[1], _reserve[2], _restore}));
+    layout->addStretch(1);
+
+    _deviceListener = Device::instance().addListener([this] { _redraw(); });
+    _redraw();
+}
+
+QWidget* AboutPage::_makeColumn(const std::initializer_list<QWidget*>& entries)
+{
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kColumnWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    for (QWidget* entry : entries) {
+        entry->setParent(column);
+        layout->addWidget(entry);
+        layout->addStretch(1);
+    }
+    return column;
+}
+
+void AboutPage::_redraw()
+{
+    const Device& device = Device::instance();
+    _version->setText(bilingual("Version: ", "软件版本: ") + QString::fromLatin1(kVersion));
+    _model->setText(bilingual("Model: ", "机型: ") + QString::fromStdString(DataCenter::model));
+    _firmware->setText(bilingual("Firmware: ", "固件: ") + QString::fromStdString(DataCenter::firmware));
+    QString activation = bilingual("Activation Date: ", "激活日期: ") + QString::fromStdString(device.activationDate());
+    if (device.expired())
+        activation += QStringLiteral("（已过保修期）");
+    _activation->setText(activation);
+
+    _role->setText(Device::roleId == kNormalRole ? bilingual("Normal", "普通模式") : bilingual("Professional", "专业模式"));
+    if (DataCenter::initialized) {
+        _password->setOnPressed([this] { _openPassword(); });
+        _restore->setOnPressed([this] { _openRestore(); });
+    } else {
+        _password->setOnPressed(nullptr);
+        _restore->setOnPressed(nullptr);
+    }
+    const std::array<QString, kReserveButtons> fallback{bilingual("RESERVE 1", "预留1"), bilingual("RESERVE 2", "预留2"),
+                                                        bilingual("RESERVE 3", "预留3")};
+    for (int i = 0; i < kReserveButtons; ++i) {
+        const auto name = device.reserveButtonName(i);
+        _reserve[i]->setText(name ? QString::fromStdString(*name) : fallback[i]);
+        _reserve[i]->setEnabled(device.reserveButtonEnabled(i));
+        _reserve[i]->setChecked(device.reserveButtonChecked(i));
+    }
+}
+
+void AboutPage::_reservePressed(int i, bool checked)
+{
+    Device::setReserveButtonChecked(i, checked);
+    sendReserve(i, checked);
+}
+
+void AboutPage::_openRename() { openDialog<RenameDialog>(this); }
+
+void AboutPage::_openPassword() { openDialog<ChangePasswordDialog>(this); }
+
+void AboutPage::_openRestore() { openDialog<RestoreDialog>(this); }
+
+} // namespace korvell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+namespace korvell {
+
+class ClickButton;
+
+// Asks before the DSP is restored to its factory configuration. OK sends the
+// reset, puts the store back to the factory sets, redraws every screen and
+// announces the download that follows; CANCEL or a click outside changes nothing.
+class RestoreDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit RestoreDialog(QWidget* parent = nullptr);
+
+    ClickButton* cancelButton() const { return _cancel; }
+    ClickButton* okButton() const { return _ok; }
+
+private:
+    void _restore();
+
+    ClickButton* _cancel = nullptr;
+    ClickButton* _ok = nullptr;
+};
+
+} // namespace korvell

@@ -1,0 +1,263 @@
+#include "core/bus/topic_subscription.h"
+#include "core/bus/topics.h"
+#include "core/models/device.h"
+#include "core/models/locale_setting.h"
+#include "core/protocol/message/password_message.h"
+#include "core/protocol/message/rename_message.h"
+#include "core/protocol/message/reserve1_message.h"
+#include "core/protocol/message/reset_message.h"
+#include "core/localization/app_localizations.h"
+#include "core/store/data_center.h"
+#include "core/util/console_capture.h"
+#include "core/util/manual_clock.h"
+#include "support/core/recording_communicator.h"
+#include "ui/pages/about_page.h"
+#include "ui/pages/change_password_dialog.h"
+#include "ui/pages/channel_name_field.h"
+#include "ui/pages/rename_dialog.h"
+#include "ui/pages/restore_dialog.h"
+#include "ui/shell/toast.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+#include "ui/widgets/label_button.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvell {
+namespace {
+
+class AboutPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DataCenter::restoreDefaults();
+        Scheduler::setCurrent(&clock);
+        Toast::clearLastText();
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 490);
+        page = new AboutPage(window.get());
+        page->resize(window->size());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        clock.runUntilIdle();
+        Scheduler::setCurrent(nullptr);
+        DataCenter::restoreDefaults();
+        AppLocalizations::setActive(AppLocalizations::Form::English);
+    }
+
+    template <typename Dialog>
+    Dialog* dialog() const
+    {
+        QApplication::processEvents();
+        return page->findChild<Dialog*>();
+    }
+
+    // Types text key by key, as a keyboard or an input method would deliver it.
+    static void type(QWidget* field, const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+
+    std::vector<Bytes> sent(std::uint8_t code) const
+    {
+        std::vector<Bytes> payloads;
+        for (const auto& frame : wire.sent)
+            if (frame.frame.size() >= 4 && frame.frame[1] == code)
+                payloads.emplace_back(frame.frame.begin() + 3, frame.frame.end() - 1);
+        return payloads;
+    }
+
+    void initialize()
+    {
+        DataCenter::initialized = true;
+        Device::notify();
+    }
+
+    ManualClock clock;
+    RecordingCommunicator wire;
+    std::unique_ptr<QWidget> window;
+    AboutPage* page = nullptr;
+};
+
+TEST_F(AboutPageTest, BeforeAnyDeviceHasReported)
+{
+    EXPECT_EQ(page->versionLabel()->text(), QStringLiteral("Version: v1.3_20230806"));
+    EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 0000-00-00"));
+    EXPECT_EQ(page->roleButton()->text(), QStringLiteral("Normal"));
+    EXPECT_FALSE(page->roleButton()->hasAction());
+    EXPECT_TRUE(page->renameButton()->hasAction());
+    EXPECT_FALSE(page->passwordButton()->hasAction());
+    EXPECT_FALSE(page->restoreButton()->hasAction());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(page->reserveButton(i)->text(), QStringLiteral("RESERVE %1").arg(i + 1));
+        EXPECT_FALSE(page->reserveButton(i)->isEnabled());
+        EXPECT_FALSE(page->reserveButton(i)->isChecked());
+    }
+    initialize();
+    EXPECT_TRUE(page->passwordButton()->hasAction());
+    EXPECT_TRUE(page->restoreButton()->hasAction());
+}
+
+TEST_F(AboutPageTest, DeviceIdentityAndWarrantyNote)
+{
+    DataCenter::model = "DSP-816";
+    DataCenter::firmware = "2.04";
+    DataCenter::activatedAt = LocalDateTime{2020, 1, 15, 10, 0, 0};
+    Device::notify();
+    EXPECT_EQ(page->modelLabel()->text(), QStringLiteral("Model: DSP-816"));
+    EXPECT_EQ(page->firmwareLabel()->text(), QStringLiteral("Firmware: 2.04"));
+    EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 2020-01-15（已过保修期）"));
+}
+
+TEST_F(AboutPageTest, NamedReserveButtonStoresAndSends)
+{
+    DataCenter::reserveButtons[0] = "Sub boost";
+    Device::notify();
+    CheckButton* reserve = page->reserveButton(0);
+    EXPECT_EQ(reserve->text(), QStringLiteral("Sub boost"));
+    ASSERT_TRUE(reserve->isEnabled());
+    QTest::mouseClick(reserve, Qt::LeftButton);
+    EXPECT_TRUE(DataCenter::reserveFlags[0]);
+    EXPECT_TRUE(reserve->isChecked());
+    QTest::mouseClick(reserve, Qt::LeftButton);
+    EXPECT_FALSE(DataCenter::reserveFlags[0]);
+    EXPECT_EQ(sent(Reserve1Message::kFirstCode), (std::vector<Bytes>{{1}, {0}}));
+    EXPECT_FALSE(page->reserveButton(1)->isEnabled());
+}
+
+TEST_F(AboutPageTest, LanguageButtonsSwitchTheLocale)
+{
+    QTest::mouseClick(page->chineseButton(), Qt::LeftButton);
+    EXPECT_EQ(LocaleSetting::instance().languageCode, "zh");
+    EXPECT_EQ(LocaleSetting::instance().countryCode, "CN");
+    QTest::mouseClick(page->englishButton(), Qt::LeftButton);
+    EXPECT_EQ(LocaleSetting::instance().languageCode, "en");
+    LocaleSetting::clear();
+    // A page built in Chinese shows the Chinese texts.
+    AppLocalizations::setActive(AppLocalizations::Form::Chinese);
+    AboutPage chinese;
+    EXPECT_EQ(chinese.activationLabel()->text(), QStringLiteral("激活日期: 0000-00-00"));
+    EXPECT_EQ(chinese.reserveButton(2)->text(), QStringLiteral("预留3"));
+}
+
+TEST_F(AboutPageTest, RenameFieldsHoldTenBytesAndSubmitOnEnter)
+{
+    QTest::mouseClick(page->renameButton(), Qt::LeftButton);
+    auto* rename = dialog<RenameDialog>();
+    ASSERT_NE(rename, nullptr);
+    ChannelNameField* field = rename->inputField(3);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ABCDEFGHIJK"));
+    EXPECT_EQ(field->text(), QStringLiteral("ABCDEFGHIJ"));
+    field->clear();
+    type(field, QStringLiteral("低音喇叭"));
+    EXPECT_EQ(field->text(), QStringLiteral("低音喇"));
+    field->clear();
+    field->insert(QStringLiteral("TWELVE BYTES"));
+    EXPECT_EQ(field->text(), QString());
+
+    QTest::keyClicks(field, QStringLiteral(" Sub "));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(DataCenter::inputNames[3], "Sub");
+    EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
+    EXPECT_EQ(field->text(), QStringLiteral("Sub"));
+
+    // Blank: nothing stored or sent. An edit left without Enter is discarded.
+    ChannelNameField* output = rename->outputField(15);
+    output->setFocus();
+    QTest::keyClicks(output, QStringLiteral("   "));
+    QTest::keyClick(output, Qt::Key_Return);
+    QTest::keyClicks(output, QStringLiteral("Rear"));
+    field->setFocus();
+    EXPECT_EQ(output->text(), QString());
+    EXPECT_EQ(DataCenter::outputNames[15], "");
+    EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
+}
+
+TEST_F(AboutPageTest, PasswordIsCheckedSentAndNeverLogged)
+{
+    initialize();
+    QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+    auto* password = dialog<ChangePasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    QLineEdit* first = password->passwordField();
+    QLineEdit* second = password->confirmationField();
+    EXPECT_EQ(first->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(second->echoMode(), QLineEdit::Password);
+
+    // Empty: nothing happens.
+    QTest::mouseClick(password->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(password->isVisible());
+    EXPECT_TRUE(wire.sent.empty());
+
+    QTest::keyClicks(first, QStringLiteral("12a34567"));
+    EXPECT_EQ(first->text(), QStringLiteral("123456"));
+    QTest::keyClicks(second, QStringLiteral("123457"));
+    QTest::mouseClick(password->okButton(), Qt::LeftButton);
+    EXPECT_EQ(Toast::lastText(), QStringLiteral("Please confirm that the passwords are the same!"));
+    EXPECT_TRUE(password->isVisible());
+    EXPECT_TRUE(wire.sent.empty());
+
+    first->clear();
+    second->clear();
+    QTest::keyClicks(first, QStringLiteral("0123"));
+    QTest::keyClicks(second, QStringLiteral("0123"));
+    ConsoleCapture console;
+    QTest::mouseClick(password->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sent(PasswordMessage::kCode), (std::vector<Bytes>{{0, 0, 0, 123}}));
+    ASSERT_EQ(wire.sent.size(), 1u);
+    EXPECT_TRUE(wire.sent.front().secret);
+    EXPECT_FALSE(console.contains("123"));
+    EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+}
+
+TEST_F(AboutPageTest, RestoreCancelChangesNothing)
+{
+    initialize();
+    DataCenter::activeMode.masterVolume = -7;
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    auto* restore = dialog<RestoreDialog>();
+    ASSERT_NE(restore, nullptr);
+    QTest::mouseClick(restore->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog<RestoreDialog>(), nullptr);
+    EXPECT_EQ(DataCenter::activeMode.masterVolume, -7);
+    EXPECT_TRUE(wire.sent.empty());
+}
+
+TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
+{
+    initialize();
+    DataCenter::activeMode.masterVolume = -7;
+    DataCenter::selectMode(0, true);
+    DataCenter::activeIndex = 0;
+    DataCenter::inputNames[0] = "Kept";
+    std::vector<int> started;
+    TopicSubscription subscription(topics::kInitStarted, [&](int payload) { started.push_back(payload); });
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    auto* restore = dialog<RestoreDialog>();
+    ASSERT_NE(restore, nullptr);
+    QTest::mouseClick(restore->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
+    EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);
+    EXPECT_EQ(DataCenter::inputNames[0], "Kept");
+    EXPECT_EQ(started, std::vector<int>{1});
+    EXPECT_EQ(dialog<RestoreDialog>(), nullptr);
+}
+
+} // namespace
+} // namespace korvell
