@@ -67,13 +67,13 @@ void DropZone::setRadius(qreal radius)
 
 void DropZone::setCards(const std::vector<int>& keys, const std::function<QWidget*(int)>& make)
 {
+    // The map is brought up to date before any card is hidden: hiding a card whose
+    // editor has the focus commits that editor, and the redraw this causes comes
+    // back here.
+    std::vector<QPointer<QWidget>> gone;
     for (auto it = _cards.begin(); it != _cards.end();) {
         if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) {
-            if (QWidget* gone = it.value()) {
-                _list->removeWidget(gone);
-                gone->hide();
-                gone->deleteLater();
-            }
+            gone.push_back(it.value());
             it = _cards.erase(it);
         } else {
             ++it;
@@ -92,6 +92,13 @@ void DropZone::setCards(const std::vector<int>& keys, const std::function<QWidge
         card->show();
     }
     _order = keys;
+    for (const QPointer<QWidget>& card : gone) {
+        if (!card)
+            continue;
+        _list->removeWidget(card);
+        card->deleteLater();
+        card->hide();
+    }
     updateGeometry();
 }
 

@@ -1,0 +1,89 @@
+#include "ui/pages/routing/output_column.h"
+
+#include "ui/pages/routing/drag_card.h"
+#include "ui/pages/routing/drop_zone.h"
+#include "ui/pages/routing/fitted_label.h"
+#include "ui/pages/routing/route_colors.h"
+#include "ui/widgets/arrow_check_button.h"
+#include "ui/widgets/editable_label.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+constexpr int kCardWidth = 60;
+constexpr int kCardHeight = 25;
+} // namespace
+
+OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidget(parent), _output(output)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    _card = new DragCard(this);
+    _card->setFixedSize(kCardWidth, kCardHeight);
+    _card->setRadius(15);
+    _card->setCursor(Qt::PointingHandCursor);
+    _card->installEventFilter(this);
+    auto* inside = new QVBoxLayout(_card);
+    inside->setContentsMargins(2, 0, 2, 0);
+    if (renamable) {
+        _editable = new EditableLabel(QString(), _card);
+        _editable->setFontSize(15);
+        _editable->setColor(Qt::black);
+        _editable->setOnSelect([this](bool) { _select(); });
+        _editable->setOnSubmitted([this](const QString& text) {
+            if (auto renamed = onRenamed)
+                renamed(text);
+        });
+        inside->addWidget(_editable);
+    } else {
+        _fixed = new FittedLabel(QString(), _card);
+        _fixed->setPixelSize(14);
+        _fixed->setColor(Qt::black);
+        inside->addWidget(_fixed);
+    }
+    layout->addWidget(_card, 0, Qt::AlignHCenter);
+
+    // The arrow only points from the inputs to the output; a tap on it means nothing.
+    _arrow = new ArrowCheckButton(this);
+    _arrow->setFocusPolicy(Qt::NoFocus);
+    layout->addStretch(1);
+    layout->addWidget(_arrow, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    _zone = new DropZone(this);
+    layout->addWidget(_zone);
+}
+
+void OutputColumn::showOutput(const QString& name, bool selected)
+{
+    _card->setColors(selected ? route_colors::selected() : route_colors::card(), Qt::transparent);
+    if (_editable) {
+        _editable->setSelected(selected);
+        _editable->setText(name);
+    } else {
+        _fixed->setText(name);
+    }
+}
+
+bool OutputColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _card && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && _card->rect().contains(mouse->position().toPoint()))
+            _select();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OutputColumn::_select()
+{
+    if (auto select = onSelect)
+        select();
+}
+
+} // namespace korvell

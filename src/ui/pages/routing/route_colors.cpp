@@ -1,0 +1,18 @@
+#include "ui/pages/routing/route_colors.h"
+
+#include "ui/widgets/icon_button.h"
+
+namespace korvell::route_colors {
+
+namespace {
+constexpr char16_t kCloseGlyph = 0xe5cd; // Material "close"
+} // namespace
+
+IconButton* makeCloseCross(QWidget* parent)
+{
+    auto* cross = new IconButton(kCloseGlyph, 10, QColor(Qt::gray), parent);
+    cross->setFixedSize(14, 14);
+    return cross;
+}
+
+} // namespace korvell::route_colors

@@ -1,0 +1,64 @@
+#include "ui/pages/routing/routed_card.h"
+
+#include "ui/pages/routing/fitted_label.h"
+#include "ui/pages/routing/route_colors.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/entry_field.h"
+#include "ui/widgets/percent_box.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+constexpr int kFieldWidth = 30;
+} // namespace
+
+RoutedCard::RoutedCard(QWidget* parent) : DragCard(parent)
+{
+    setFixedSize(kWidth, kHeight);
+    setRadius(10);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 4);
+    layout->setSpacing(4);
+    _name = new FittedLabel(QString(), this);
+    _name->setPixelSize(14);
+    _name->setColor(Qt::black);
+    layout->addWidget(_name);
+    _percent = new PercentBox(this);
+    // Three digits need less than the box's usual field; so the box fits the card beside its buttons.
+    _percent->field()->setFixedWidth(kFieldWidth);
+    for (auto* row : _percent->findChildren<QHBoxLayout*>())
+        row->setSpacing(1);
+    layout->addWidget(_percent, 0, Qt::AlignHCenter);
+    // The box's editor would take routing drags as text drops; the zone behind it handles them.
+    for (auto* editor : _percent->findChildren<QLineEdit*>())
+        editor->setAcceptDrops(false);
+    _percent->setOnChanged([this](int share) {
+        if (auto report = onShareChanged)
+            report(share);
+    });
+    _cross = route_colors::makeCloseCross(this);
+    _cross->move(kWidth - _cross->width(), 0);
+    _cross->raise();
+    _cross->setOnPressed([this] {
+        if (auto report = onShareChanged)
+            report(0);
+    });
+}
+
+void RoutedCard::showRoute(const QString& name, int percent, bool outputDisabled, bool routingEnabled)
+{
+    setColors(outputDisabled ? route_colors::disabledCard() : route_colors::card(), Qt::transparent);
+    _name->setText(name);
+    _percent->setEnabled(routingEnabled);
+    // A redraw with the same share keeps what the user is typing into the box.
+    if (_percent->intValue() != percent || !_percent->isAncestorOf(QApplication::focusWidget()))
+        _percent->setValue(percent);
+    _cross->setEnabled(routingEnabled && !outputDisabled);
+}
+
+} // namespace korvell
