@@ -1,6 +1,8 @@
 #include "core/models/cross_over.h"
 
 #include "core/models/editor_arguments.h"
+#include "core/protocol/message/cross_over_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/store/slope_order.h"
 
@@ -27,5 +29,36 @@ int CrossOver::lowSlope(int channel) const { return storedFilters(channel).lowSl
 int CrossOver::getHighOrder(int channel) { return slopeOrder(instance().highSlope(channel)); }
 
 int CrossOver::getLowOrder(int channel) { return slopeOrder(instance().lowSlope(channel)); }
+
+void CrossOver::setHighFrequency(const std::vector<int>& channels, int value)
+{
+    _set(channels, value, &CrossOverModel::highFrequency, _highFrequencyTimers);
+}
+
+void CrossOver::setHighSlope(const std::vector<int>& channels, int value)
+{
+    _set(channels, value, &CrossOverModel::highSlope, _highSlopeTimers);
+}
+
+void CrossOver::setLowFrequency(const std::vector<int>& channels, int value)
+{
+    _set(channels, value, &CrossOverModel::lowFrequency, _lowFrequencyTimers);
+}
+
+void CrossOver::setLowSlope(const std::vector<int>& channels, int value)
+{
+    _set(channels, value, &CrossOverModel::lowSlope, _lowSlopeTimers);
+}
+
+void CrossOver::_set(const std::vector<int>& channels, int value, Field field, KeyedDebouncer& timers)
+{
+    for (int channel : channels) {
+        if (!indexInRange(channel, kOutputCount, "crossover channel"))
+            continue;
+        DataCenter::activeMode.crossOvers[channel].*field = value;
+        timers.trigger({channel}, [channel] { MessageCenter::sendMessage(CrossOverMessage(channel)); });
+    }
+    notify();
+}
 
 } // namespace korvell

@@ -2,6 +2,9 @@
 
 #include "core/models/keyed_debouncer.h"
 #include "core/models/state_notifier.h"
+#include "core/store/cross_over_model.h"
+
+#include <vector>
 
 namespace korvell {
 
@@ -24,8 +27,25 @@ public:
     static int getHighOrder(int channel);
     static int getLowOrder(int channel);
 
+    // Editors. Each stores the value as given into every listed output, sends
+    // the output's whole crossover through a 100 ms timer per output and
+    // parameter, and notifies once after all outputs. Limits (20 … 20000 Hz,
+    // the slope list) are the page's business.
+    static void setHighFrequency(const std::vector<int>& channels, int value);
+    static void setHighSlope(const std::vector<int>& channels, int value);
+    static void setLowFrequency(const std::vector<int>& channels, int value);
+    static void setLowSlope(const std::vector<int>& channels, int value);
+
 private:
     CrossOver() = default;
+
+    using Field = int CrossOverModel::*;
+    static void _set(const std::vector<int>& channels, int value, Field field, KeyedDebouncer& timers);
+
+    static inline KeyedDebouncer _highFrequencyTimers;
+    static inline KeyedDebouncer _highSlopeTimers;
+    static inline KeyedDebouncer _lowFrequencyTimers;
+    static inline KeyedDebouncer _lowSlopeTimers;
 };
 
 } // namespace korvell

@@ -1,6 +1,8 @@
 #include "core/models/delay.h"
 
 #include "core/models/editor_arguments.h"
+#include "core/protocol/message/delay_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
 namespace korvell {
@@ -10,6 +12,20 @@ double Delay::get(int output) const
     if (!indexInRange(output, kOutputCount, "delay output"))
         return 0.0;
     return DataCenter::activeMode.delays[output] / 100.0;
+}
+
+void Delay::set(const std::vector<int>& outputs, double x)
+{
+    const std::optional<int> stored = scaledRounded(x, 100.0, "delay");
+    if (!stored)
+        return;
+    for (int output : outputs) {
+        if (!indexInRange(output, kOutputCount, "delay output"))
+            continue;
+        DataCenter::activeMode.delays[output] = *stored;
+        _delayTimers.trigger({output}, [output] { MessageCenter::sendMessage(DelayMessage(output)); });
+    }
+    notify();
 }
 
 } // namespace korvell

@@ -1,10 +1,19 @@
 #include "core/models/equalizer.h"
 
 #include "core/models/editor_arguments.h"
+#include "core/protocol/message/equalizer_frequency_message.h"
+#include "core/protocol/message/equalizer_gain_message.h"
+#include "core/protocol/message/equalizer_q_value_message.h"
+#include "core/protocol/message/frequency_message.h"
+#include "core/protocol/message/gain_message.h"
+#include "core/protocol/message/q_value_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
+#include "core/util/console.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace korvell {
 
@@ -14,6 +23,37 @@ constexpr std::array<int, 5> kBandsMissingIn31BandLayout{1, 8, 15, 29, 30};
 bool bandArgumentsValid(int channel, int band)
 {
     return indexInRange(channel, kOutputCount, "EQ channel") && indexInRange(band, kBandCount, "EQ band");
+}
+
+// Devices of this protocol version take whole channels; all others single bands.
+constexpr int kWholeChannelProtocol = 1;
+
+// The send action of a band's timer: decides the message form when it fires.
+template <typename ChannelMessage, typename BandMessage>
+KeyedDebouncer::Action bandSender(int channel, int band)
+{
+    return [channel, band] {
+        if (DataCenter::protocolVersion == kWholeChannelProtocol)
+            MessageCenter::sendMessage(ChannelMessage(channel));
+        else
+            MessageCenter::sendMessage(BandMessage(channel, band));
+    };
+}
+
+// Runs edit on each stored band of channels that exists, then notifies once.
+template <typename Edit>
+void editBands(const std::vector<int>& channels, int band, Edit edit)
+{
+    for (int channel : channels) {
+        if (indexInRange(channel, kOutputCount, "EQ channel"))
+            edit(channel, DataCenter::activeMode.equalizers[channel][band]);
+    }
+    Equalizer::notify();
+}
+
+std::string bandText(const std::vector<int>& channels, int band)
+{
+    return listText(channels) + " " + std::to_string(band);
 }
 
 const EqualizerModel& storedBand(int channel, int band)
@@ -45,6 +85,91 @@ bool Equalizer::enabled(int band) const
         return true;
     return std::find(kBandsMissingIn31BandLayout.begin(), kBandsMissingIn31BandLayout.end(), band)
         == kBandsMissingIn31BandLayout.end();
+}
+
+void Equalizer::setGain(const std::vector<int>& channels, int band, double gain, bool send)
+{
+    const std::optional<int> stored = scaledRounded(gain, 100.0, "EQ gain");
+    if (!stored || !indexInRange(band, kBandCount, "EQ band"))
+        return;
+    consoleLine("有效: " + listText(DataCenter::eqValidNumbers));
+    consoleLine("Gain: " + bandText(channels, band) + " Gain:" + std::to_string(*stored));
+    editBands(channels, band, [&](int channel, EqualizerModel& model) {
+        model.gain = *stored;
+        _updateValid(channel, band, *stored);
+        if (send)
+            _gainTimers.trigger({channel, band}, bandSender<EqualizerGainMessage, GainMessage>(channel, band));
+    });
+}
+
+void Equalizer::_updateValid(int channel, int band, int gain)
+{
+    const ChannelBands& bands = DataCenter::activeMode.equalizers[channel];
+    EqualizerModel& model = DataCenter::activeMode.equalizers[channel][band];
+    if (gain == 0) {
+        model.valid = 0;
+        consoleLine("判断: gain == 0");
+        return;
+    }
+    // A band that would exceed the channel's limit stays as it was: the DSP
+    // ignores it while the channel already has its maximum of active bands.
+    const auto active = std::count_if(bands.begin(), bands.end(), [](const EqualizerModel& b) { return b.valid == 1; });
+    if (active < DataCenter::eqValidNumbers[channel])
+        model.valid = 1;
+}
+
+void Equalizer::setFrequency(const std::vector<int>& channels, int band, int frequency, bool send)
+{
+    if (!indexInRange(band, kBandCount, "EQ band"))
+        return;
+    consoleLine(bandText(channels, band) + " Frequency:" + std::to_string(frequency));
+    editBands(channels, band, [&](int channel, EqualizerModel& model) {
+        model.frequency = frequency;
+        if (send)
+            _frequencyTimers.trigger({channel, band},
+                                     bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band));
+    });
+}
+
+void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
+{
+    const std::optional<int> stored = scaledRounded(q, 10.0, "EQ Q");
+    if (!stored || !indexInRange(band, kBandCount, "EQ band"))
+        return;
+    consoleLine(bandText(channels, band) + " " + realText(q));
+    editBands(channels, band, [&](int channel, EqualizerModel& model) {
+        model.qValue = *stored;
+        _qTimers.trigger({channel, band}, bandSender<EqualizerQValueMessage, QValueMessage>(channel, band));
+    });
+}
+
+void Equalizer::linkedSend()
+{
+    if (!DataCenter::forceLinked && !DataCenter::linked)
+        return;
+    const int channel = DataCenter::currentChannel;
+    if (!indexInRange(channel, kOutputCount, "EQ channel"))
+        return;
+    const int partner = channel % 2 == 1 ? channel - 1 : channel + 1;
+    const ChannelBands& source = DataCenter::activeMode.equalizers[channel];
+    ChannelBands& target = DataCenter::activeMode.equalizers[partner];
+    bool gainChanged = false;
+    bool frequencyChanged = false;
+    bool qChanged = false;
+    for (int band = 0; band < kBandCount; ++band) {
+        EqualizerModel& to = target[band];
+        const EqualizerModel& from = source[band];
+        gainChanged = gainChanged || to.valid != from.valid || to.gain != from.gain;
+        frequencyChanged = frequencyChanged || to.frequency != from.frequency;
+        qChanged = qChanged || to.qValue != from.qValue;
+        to = from;
+    }
+    if (gainChanged)
+        MessageCenter::sendMessage(EqualizerGainMessage(partner));
+    if (frequencyChanged)
+        MessageCenter::sendMessage(EqualizerFrequencyMessage(partner));
+    if (qChanged)
+        MessageCenter::sendMessage(EqualizerQValueMessage(partner));
 }
 
 } // namespace korvell

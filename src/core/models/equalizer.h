@@ -3,6 +3,8 @@
 #include "core/models/keyed_debouncer.h"
 #include "core/models/state_notifier.h"
 
+#include <vector>
+
 namespace korvell {
 
 // State notifier: EQ bands of every output in the working mode. Readers are
@@ -29,8 +31,35 @@ public:
     bool enabled(int band) const;
     static bool isEnabled(int band) { return instance().enabled(band); }
 
+    // Editors. channels lists outputs (the current one, or both of a linked
+    // pair). Each stores into the working mode at once, notifies once after all
+    // channels, and sends through a 100 ms timer per (channel, band) and
+    // parameter; the timer sends the whole channel to devices of protocol
+    // version 1 and the single band to every other, built from the store when
+    // it fires. With send false the value is only stored.
+    //
+    // gain in dB, stored x100 rounded halves away from zero; also keeps the
+    // band's valid flag within the channel's eqValidNumbers.
+    static void setGain(const std::vector<int>& channels, int band, double gain, bool send = true);
+    // frequency in Hz, stored as given.
+    static void setFrequency(const std::vector<int>& channels, int band, int frequency, bool send = true);
+    // q stored x10 rounded halves away from zero.
+    static void setQValue(const std::vector<int>& channels, int band, double q);
+
+    // While linked (or forced linked), copies every band of the current channel
+    // onto its pair partner (0/1, 2/3 …) and sends at once, as whole-channel
+    // messages for the partner, only what changed: gains, then frequencies,
+    // then Q values.
+    static void linkedSend();
+
 private:
     Equalizer() = default;
+
+    static void _updateValid(int channel, int band, int gain);
+
+    static inline KeyedDebouncer _gainTimers;
+    static inline KeyedDebouncer _frequencyTimers;
+    static inline KeyedDebouncer _qTimers;
 };
 
 } // namespace korvell

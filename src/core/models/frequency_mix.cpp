@@ -1,5 +1,8 @@
 #include "core/models/frequency_mix.h"
 
+#include "core/models/editor_arguments.h"
+#include "core/protocol/message/frequency_mix_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
 namespace korvell {
@@ -8,6 +11,7 @@ namespace {
 constexpr int kOn = 0;
 constexpr int kFront = 1;
 constexpr int kRear = 2;
+constexpr int kNewTurnLevel = 255;
 } // namespace
 
 bool FrequencyMix::isOn() const { return DataCenter::activeMode.frequencyMix[kOn] == 1; }
@@ -15,5 +19,35 @@ bool FrequencyMix::isOn() const { return DataCenter::activeMode.frequencyMix[kOn
 double FrequencyMix::front() const { return DataCenter::activeMode.frequencyMix[kFront]; }
 
 double FrequencyMix::rear() const { return DataCenter::activeMode.frequencyMix[kRear]; }
+
+void FrequencyMix::_store(int index, int value)
+{
+    DataCenter::activeMode.frequencyMix[index] = value;
+    send();
+    notify();
+}
+
+void FrequencyMix::turn(bool on) { _store(kOn, on ? 1 : 0); }
+
+void FrequencyMix::newTurn(bool on)
+{
+    DataCenter::activeMode.frequencyMix[kFront] = kNewTurnLevel;
+    DataCenter::activeMode.frequencyMix[kRear] = kNewTurnLevel;
+    _store(kOn, on ? 1 : 0);
+}
+
+void FrequencyMix::setFront(double v)
+{
+    if (const std::optional<int> stored = scaledTruncated(v, 1.0, "front mix"))
+        _store(kFront, *stored);
+}
+
+void FrequencyMix::setRear(double v)
+{
+    if (const std::optional<int> stored = scaledTruncated(v, 1.0, "rear mix"))
+        _store(kRear, *stored);
+}
+
+void FrequencyMix::send() { MessageCenter::sendMessage(FrequencyMixMessage()); }
 
 } // namespace korvell

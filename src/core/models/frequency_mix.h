@@ -13,8 +13,20 @@ public:
     double front() const;
     double rear() const;
 
+    // Each editor stores, sends at once (no debounce) and notifies.
+    static void turn(bool on);
+    // The routing fragments' switch: also sets front and rear to 255.
+    static void newTurn(bool on);
+    // v truncated toward zero.
+    static void setFront(double v);
+    static void setRear(double v);
+    // Sends the stored values, without notifying.
+    static void send();
+
 private:
     FrequencyMix() = default;
+
+    static void _store(int index, int value);
 };
 
 } // namespace korvell

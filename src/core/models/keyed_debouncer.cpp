@@ -19,11 +19,10 @@ KeyedDebouncer::KeyedDebouncer(std::chrono::milliseconds period) : _period(perio
     registry().insert(this);
 }
 
-KeyedDebouncer::~KeyedDebouncer()
-{
-    cancelAll();
-    registry().erase(this);
-}
+// Leaves its timers to the scheduler: they hold only a weak reference to the
+// table and do nothing once it is gone. Cancelling here could reach a
+// scheduler that process shutdown has already destroyed.
+KeyedDebouncer::~KeyedDebouncer() { registry().erase(this); }
 
 bool KeyedDebouncer::trigger(const DebounceKey& key, Action send)
 {

@@ -34,7 +34,8 @@ public:
     using Action = std::function<void()>;
     static constexpr std::chrono::milliseconds kPeriod{100};
 
-    explicit KeyedDebouncer(std::chrono::milliseconds period = kPeriod);
+    KeyedDebouncer() : KeyedDebouncer(kPeriod) {}
+    explicit KeyedDebouncer(std::chrono::milliseconds period);
     ~KeyedDebouncer();
     KeyedDebouncer(const KeyedDebouncer&) = delete;
     KeyedDebouncer& operator=(const KeyedDebouncer&) = delete;

@@ -1,6 +1,9 @@
 #include "core/models/mix.h"
 
 #include "core/models/editor_arguments.h"
+#include "core/protocol/message/mix_mask_message.h"
+#include "core/protocol/message/mix_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
 #include <algorithm>
@@ -9,6 +12,7 @@ namespace korvell {
 
 namespace {
 constexpr int kOutputMask = 1;
+constexpr int kMaxPercentage = 100;
 
 // The store lists of one route kind in the working mode.
 struct RouteTable {
@@ -85,6 +89,55 @@ int Mix::inputOfMix(int slot) const
     if (!indexInRange(slot, kMixSlotCount, "mix slot"))
         return kMixSlotFree;
     return DataCenter::activeMode.mixSources[slot];
+}
+
+void Mix::setPhase(int kind, int input, bool inverted)
+{
+    kind = routeKind(kind);
+    const RouteTable table = routeTable(kind);
+    if (!inputInRange(table, input))
+        return;
+    table.inputs[input].phase = inverted ? 1 : 0;
+    MessageCenter::sendMessage(MixMessage(kind, input, 0));
+    notify();
+}
+
+void Mix::setPercentage(int kind, int input, int output, int percent)
+{
+    kind = routeKind(kind);
+    const RouteTable table = routeTable(kind);
+    if (!inputInRange(table, input) || !indexInRange(output, kOutputCount, "route output")
+        || !indexInRange(percent, kMaxPercentage + 1, "route percentage"))
+        return;
+    table.matrix[input][output] = percent;
+    notify();
+    _timers.trigger({kind, input, output},
+                    [kind, input, output] { MessageCenter::sendMessage(MixMessage(kind, input, output)); });
+}
+
+void Mix::setMix(int slot, int source)
+{
+    if (!indexInRange(slot, kMixSlotCount, "mix slot") || instance().indexOfMix(source) >= 0)
+        return;
+    DataCenter::activeMode.mixSources[slot] = source;
+    MessageCenter::sendMessage(MixMaskMessage());
+    notify();
+}
+
+void Mix::removeMix(int slot)
+{
+    if (!indexInRange(slot, kMixSlotCount, "mix slot"))
+        return;
+    DataCenter::activeMode.mixSources[slot] = kMixSlotFree;
+    RouteRow& row = DataCenter::activeMode.mixRoute[slot];
+    for (int output = 0; output < kOutputCount; ++output) {
+        const int was = row[output];
+        row[output] = 0;
+        if (was > 0)
+            MessageCenter::sendMessage(MixMessage(kMixSlots, slot, output));
+    }
+    MessageCenter::sendMessage(MixMaskMessage());
+    notify();
 }
 
 } // namespace korvell

@@ -43,8 +43,22 @@ public:
     // kind when it is 0 … 3, else 0.
     static int routeKind(int kind);
 
+    // Stores the input's phase, sends it at once (with output 0) and notifies.
+    static void setPhase(int kind, int input, bool inverted);
+    // Stores percent (0 … 100; others are refused with a console line),
+    // notifies, then sends the cell through its own 100 ms timer.
+    static void setPercentage(int kind, int input, int output, int percent);
+    // Assigns source to slot unless some slot already holds it; sends the
+    // slot list at once and notifies.
+    static void setMix(int slot, int source);
+    // Frees slot: every output it reached drops to 0 (one command per output
+    // that was above 0), then the slot list is sent; notifies.
+    static void removeMix(int slot);
+
 private:
     Mix() = default;
+
+    static inline KeyedDebouncer _timers;
 };
 
 } // namespace korvell

@@ -13,8 +13,19 @@ public:
     bool get(int output) const;
     bool getSolo(int output) const;
 
+    // Stores the mute, sends it at once and notifies.
+    static void set(int output, bool muted);
+    // Solo on: every other unmuted output is muted (one command each), all
+    // solo flags are cleared and output is unmuted (its command always goes
+    // out). Solo off only clears the output's flag; the others stay muted.
+    static void setSolo(int output, bool solo);
+    // Clears every solo flag and unmutes every muted output (one command each).
+    static void allPlay();
+
 private:
     Mute() = default;
+
+    static void _send(int output, int muted);
 };
 
 } // namespace korvell

@@ -1,5 +1,8 @@
 #include "core/models/noise.h"
 
+#include "core/models/editor_arguments.h"
+#include "core/protocol/message/noise_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 
@@ -32,6 +35,55 @@ int Noise::limitIndex(int noise)
     if (noise < 0)
         return 0;
     return noise < kNoiseCount ? noise : kNoiseCount - 1;
+}
+
+NoiseModel* Noise::_gate(int noise)
+{
+    if (noise < 0) {
+        consoleLine("noise index out of range: " + std::to_string(noise));
+        return nullptr;
+    }
+    return &DataCenter::activeMode.noises[limitIndex(noise)];
+}
+
+void Noise::setOn(int noise, bool on)
+{
+    if (NoiseModel* gate = _gate(noise)) {
+        gate->isOn = on ? 1 : 0;
+        MessageCenter::sendMessage(NoiseMessage());
+        notify();
+    }
+}
+
+void Noise::setStandby(int noise, bool on)
+{
+    if (NoiseModel* gate = _gate(noise)) {
+        gate->standby = on;
+        MessageCenter::sendMessage(NoiseMessage());
+        notify();
+    }
+}
+
+void Noise::setValue(int noise, double value)
+{
+    const std::optional<int> stored = scaledTruncated(value, 1.0, "noise threshold");
+    NoiseModel* gate = stored ? _gate(noise) : nullptr;
+    if (!gate)
+        return;
+    gate->value = *stored;
+    notify();
+    _valueTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
+}
+
+void Noise::setTime(int noise, double time)
+{
+    const std::optional<int> stored = scaledTruncated(time, 1.0, "noise time");
+    NoiseModel* gate = stored ? _gate(noise) : nullptr;
+    if (!gate)
+        return;
+    gate->time = *stored;
+    notify();
+    _timeTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
 }
 
 } // namespace korvell

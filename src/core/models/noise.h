@@ -2,6 +2,7 @@
 
 #include "core/models/keyed_debouncer.h"
 #include "core/models/state_notifier.h"
+#include "core/store/noise_model.h"
 
 namespace korvell {
 
@@ -21,8 +22,23 @@ public:
     // gives 0 so the result always names a gate.
     static int limitIndex(int noise);
 
+    // Editors of the limited gate. Switches are sent at once; threshold and
+    // time (truncated toward zero) notify, then send through a 100 ms timer
+    // per gate.
+    static void setOn(int noise, bool on);
+    static void setStandby(int noise, bool on);
+    static void setValue(int noise, double value);
+    static void setTime(int noise, double time);
+
 private:
     Noise() = default;
+
+    // The gate an editor may change, or null (with a console line) for a
+    // negative index.
+    static NoiseModel* _gate(int noise);
+
+    static inline KeyedDebouncer _valueTimers;
+    static inline KeyedDebouncer _timeTimers;
 };
 
 } // namespace korvell

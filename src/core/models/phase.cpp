@@ -1,6 +1,8 @@
 #include "core/models/phase.h"
 
 #include "core/models/editor_arguments.h"
+#include "core/protocol/message/phase_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
 namespace korvell {
@@ -8,6 +10,17 @@ namespace korvell {
 bool Phase::get(int output) const
 {
     return indexInRange(output, kOutputCount, "phase output") && DataCenter::activeMode.phases[output] == 1;
+}
+
+void Phase::set(const std::vector<int>& outputs, bool inverted)
+{
+    for (int output : outputs) {
+        if (!indexInRange(output, kOutputCount, "phase output"))
+            continue;
+        DataCenter::activeMode.phases[output] = inverted ? 1 : 0;
+        MessageCenter::sendMessage(PhaseMessage(output));
+    }
+    notify();
 }
 
 } // namespace korvell

@@ -13,6 +13,10 @@ public:
     // false for a source outside the 16-bit mask.
     bool enabled(int source) const;
 
+    // Selects source (a byte on the wire; others are refused with a console
+    // line), sends it at once and notifies.
+    static void set(int source);
+
 private:
     Source() = default;
 };

@@ -1,6 +1,9 @@
 #include "core/models/volume.h"
 
 #include "core/models/editor_arguments.h"
+#include "core/protocol/message/master_volume_message.h"
+#include "core/protocol/message/volume_message.h"
+#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
 namespace korvell {
@@ -13,5 +16,25 @@ double Volume::output(int output) const
 }
 
 double Volume::master() const { return DataCenter::activeMode.masterVolume; }
+
+void Volume::setOutput(int output, double dB)
+{
+    const std::optional<int> stored = scaledTruncated(dB, 100.0, "output volume");
+    if (!stored || !indexInRange(output, kOutputCount, "volume output"))
+        return;
+    DataCenter::activeMode.volumes[output] = *stored;
+    notify();
+    _timers.trigger({output}, [output] { MessageCenter::sendMessage(VolumeMessage(output)); });
+}
+
+void Volume::setMaster(double v)
+{
+    const std::optional<int> stored = scaledTruncated(v, 1.0, "master volume");
+    if (!stored)
+        return;
+    DataCenter::activeMode.masterVolume = *stored;
+    notify();
+    _masterTimer.trigger({}, [] { MessageCenter::sendMessage(MasterVolumeMessage()); });
+}
 
 } // namespace korvell

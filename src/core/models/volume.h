@@ -15,8 +15,19 @@ public:
     // masterVolume, in dB.
     double master() const;
 
+    // dB stored x100 truncated toward zero; notifies, then sends through the
+    // output's 100 ms timer.
+    static void setOutput(int output, double dB);
+    // v stored truncated toward zero; notifies, then sends through the single
+    // master timer, so a dragged slider sends at most every 100 ms.
+    static void setMaster(double v);
+
 private:
     Volume() = default;
+
+    static inline KeyedDebouncer _timers;
+    // Holds at most the one master key.
+    static inline KeyedDebouncer _masterTimer;
 };
 
 } // namespace korvell

@@ -109,9 +109,8 @@ TEST_F(KeyedDebouncerTest, TimerOutlivingItsDebouncerDoesNothing)
     {
         KeyedDebouncer shortLived;
         shortLived.trigger({1}, [&] { ++sends; });
-        Scheduler::setCurrent(nullptr); // so the destructor cannot cancel on this clock
     }
-    Scheduler::setCurrent(&clock);
+    EXPECT_EQ(clock.pendingCount(), 1u);
     clock.advance(milliseconds(100));
     EXPECT_EQ(sends, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/link/bluetooth_le.h"
 #include "core/models/bluetooth.h"
+#include "core/models/keyed_debouncer.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
@@ -16,6 +17,8 @@ void resetProcessState()
     BluetoothLECommunicator::instance().reset();
     Bluetooth::available = false;
     LocalClock::setFixed(std::nullopt);
+    // Editor timers of a test must not outlive its clock and block their keys.
+    KeyedDebouncer::cancelAllPending();
 }
 } // namespace
 
