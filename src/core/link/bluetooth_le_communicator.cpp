@@ -152,6 +152,9 @@ void BluetoothLECommunicator::_handleConnectionChange(const std::string& deviceI
     if (!_deviceId || *_deviceId == deviceId) {
         _deviceId.reset();
         _abandonFrames();
+        // Part of a frame from the lost link can never be completed; left in the
+        // buffer it would swallow the first frames of the next connection.
+        MessageCenter::clearBuffer();
     }
     TopicBus::instance().publish(topics::kConnection, 0);
 }

@@ -209,6 +209,23 @@ TEST_F(TransportTest, LinkLostDuringAFrameEndsItAndTheNextLinkGetsWholeFrames)
     EXPECT_EQ(pieceSizes(platform), (std::vector<std::size_t>{20, 20, 5}));
 }
 
+TEST_F(TransportTest, PartOfAFrameFromALostLinkDoesNotSwallowTheNextLinksFrames)
+{
+    connectDevice();
+    // The first bytes of a 68-byte identity report, then the link is lost.
+    platform.injectValue(kDeviceId, BluetoothLE::kNotifyCharacteristic, {0xEF, 0x09, 0x40, 0x02, 0x00});
+    ASSERT_GT(MessageCenter::bufferedSize(), 0u);
+    platform.injectConnectionState(kDeviceId, "disconnected");
+    EXPECT_EQ(MessageCenter::bufferedSize(), 0u);
+
+    std::vector<int> answers;
+    TopicSubscription authenticate(topics::kAuthenticate, [&answers](int payload) { answers.push_back(payload); });
+    connectDevice();
+    // ReplyMessage "password needed".
+    platform.injectValue(kDeviceId, BluetoothLE::kNotifyCharacteristic, {0xEF, 0xF6, 0x03, 0x01, 0x00, 0x00, 0x01});
+    EXPECT_EQ(answers, std::vector<int>{0});
+}
+
 // The platform reports the end of a link it gave up for a new one after the new
 // connect: the device being connected stays remembered, so its frames go out.
 TEST_F(TransportTest, LateDisconnectionOfAnEarlierDeviceKeepsTheNewLink)
