@@ -1,0 +1,222 @@
+#include "ui/pages/input_output_page.h"
+
+#include "core/models/device.h"
+#include "core/models/noise.h"
+#include "core/models/volume.h"
+#include "core/store/data_center.h"
+#include "ui/localization/bilingual.h"
+#include "ui/pages/digit_route_fragment.h"
+#include "ui/pages/frequency_mix_dialog.h"
+#include "ui/pages/high_level_route_fragment.h"
+#include "ui/pages/low_level_route_fragment.h"
+#include "ui/pages/mix_fragment.h"
+#include "ui/pages/slave_confirm_dialog.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+#include "ui/widgets/input_output_box.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+constexpr int kTopBandHeight = 60;
+constexpr int kBottomBandHeight = 80;
+// Version-1 devices have no mixing slots but front/rear frequency mixing.
+constexpr int kVersionWithFrequencyMix = 1;
+
+QCheckBox* makeCheckBox(const QString& text, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setStyleSheet(QStringLiteral("QCheckBox { color: white; font-size: 14px; spacing: 8px; }"));
+    return box;
+}
+
+QLabel* makeText(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    return label;
+}
+
+RouteFragment* makeFragment(int tab)
+{
+    switch (tab) {
+    case 1:
+        return new LowLevelRouteFragment();
+    case 2:
+        return new DigitRouteFragment();
+    case 3:
+        return new MixFragment();
+    default:
+        return new HighLevelRouteFragment();
+    }
+}
+} // namespace
+
+InputOutputPage::InputOutputPage(QWidget* parent) : QWidget(parent)
+{
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _layout->addWidget(_makeTopBand());
+    _layout->addWidget(_makeBottomBand());
+    _deviceListener = Device::instance().addListener([this] { _redrawDevice(); });
+    _volumeListener = Volume::instance().addListener([this] { _redrawVolume(); });
+    _noiseListener = Noise::instance().addListener([this] { _redrawNoise(); });
+    _changeTab(0);
+    _redrawDevice();
+    _redrawVolume();
+}
+
+QWidget* InputOutputPage::_makeTopBand()
+{
+    auto* band = new QWidget(this);
+    band->setFixedHeight(kTopBandHeight);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(0);
+    const std::array<QString, kTabCount> texts{bilingual("HIGH ROUTE", "高电平路由"), bilingual("LOW ROUTE", "低电平路由"),
+                                               bilingual("DIGIT ROUTE", "数字路由"), bilingual("MIXING", "混频")};
+    // Balances the mixing command on the right, so the tabs sit in the middle.
+    auto* balance = new QWidget(band);
+    balance->setFixedWidth(120);
+    row->addWidget(balance);
+    row->addStretch(1);
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        auto* button = new CheckButton(texts[tab], band);
+        button->setRadii(tab == 0 ? 30 : 0, tab == kTabCount - 1 ? 30 : 0);
+        button->setFixedWidth(130);
+        button->setOnChanged([this, tab](bool) { _changeTab(tab); });
+        _tabs[tab] = button;
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    _mixingButton = new ClickButton(bilingual("MIXING", "混频"), band);
+    _mixingButton->setFixedWidth(120);
+    row->addWidget(_mixingButton);
+    return band;
+}
+
+QWidget* InputOutputPage::_makeBottomBand()
+{
+    auto* band = new QWidget(this);
+    band->setFixedHeight(kBottomBandHeight);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(12);
+
+    _slave = makeCheckBox(bilingual("BLUETOOTH SLAVE", "蓝牙从模式"), band);
+    connect(_slave, &QCheckBox::clicked, this, [this](bool ticked) { _slaveClicked(ticked); });
+    _master = new InputOutputBox(-30, 5, QStringLiteral("dB"), band);
+    _master->setFixedWidth(100);
+    _master->setOnChanged([](double value) { Volume::setMaster(value); });
+
+    _noiseOn = makeCheckBox(bilingual("NOISE GATE", "噪声门"), band);
+    connect(_noiseOn, &QCheckBox::clicked, this, [this](bool ticked) {
+        Noise::setOn(_tab, ticked);
+        _redrawNoise();
+    });
+    _threshold = new InputOutputBox(-90, -50, QStringLiteral("dB"), band);
+    _threshold->setFixedWidth(100);
+    _threshold->setOnChanged([this](double value) { Noise::setValue(_tab, value); });
+    _time = new InputOutputBox(1, 20, QStringLiteral("s"), band);
+    _time->setFixedWidth(100);
+    _time->setOnChanged([this](double value) { Noise::setTime(_tab, value); });
+    _standby = makeCheckBox(bilingual("STANDBY", "待机"), band);
+    connect(_standby, &QCheckBox::clicked, this, [this](bool ticked) {
+        Noise::setStandby(_tab, ticked);
+        _redrawNoise();
+    });
+
+    row->addStretch(1);
+    row->addWidget(_slave);
+    row->addSpacing(24);
+    row->addWidget(makeText(bilingual("MASTER VOLUME", "总音量"), band));
+    row->addWidget(_master);
+    row->addStretch(1);
+    row->addWidget(_noiseOn);
+    row->addWidget(_threshold);
+    row->addWidget(_time);
+    row->addWidget(_standby);
+    row->addStretch(1);
+    return band;
+}
+
+void InputOutputPage::_changeTab(int tab)
+{
+    if (tab < 0 || tab >= kTabCount)
+        return;
+    const bool changed = tab != _tab || !_fragment;
+    _tab = tab;
+    for (int i = 0; i < kTabCount; ++i)
+        _tabs[i]->setChecked(i == _tab);
+    if (changed) {
+        // A panel lives while its tab is shown; the next one starts with fresh drag flags.
+        if (_fragment) {
+            _layout->removeWidget(_fragment);
+            _fragment->hide();
+            _fragment->deleteLater();
+        }
+        _fragment = makeFragment(_tab);
+        _fragment->setParent(this);
+        _layout->insertWidget(1, _fragment, 1);
+        _fragment->show();
+    }
+    _redrawNoise();
+}
+
+void InputOutputPage::_redrawDevice()
+{
+    const bool versionOne = DataCenter::protocolVersion == kVersionWithFrequencyMix;
+    _tabs[kMixingTab]->setEnabled(!versionOne);
+    if (versionOne)
+        _mixingButton->setOnPressed([this] { _openFrequencyMix(); });
+    else
+        _mixingButton->setOnPressed(nullptr);
+    _slave->setChecked(DataCenter::bluetoothSlave);
+}
+
+void InputOutputPage::_redrawVolume() { _master->setValue(Volume::instance().master()); }
+
+void InputOutputPage::_redrawNoise()
+{
+    const Noise& noise = Noise::instance();
+    _noiseOn->setChecked(noise.isOn(_tab) > 0);
+    _threshold->setValue(noise.value(_tab));
+    _time->setValue(noise.time(_tab));
+    _standby->setChecked(noise.standby(_tab));
+}
+
+void InputOutputPage::_slaveClicked(bool ticked)
+{
+    if (!ticked) {
+        Device::instance().setBluetoothSlave(false);
+        _redrawDevice();
+        return;
+    }
+    // The box shows the device's state until the user has confirmed.
+    _slave->setChecked(DataCenter::bluetoothSlave);
+    auto* dialog = new SlaveConfirmDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted)
+            Device::instance().setBluetoothSlave(true);
+        _redrawDevice();
+    });
+    dialog->open();
+}
+
+void InputOutputPage::_openFrequencyMix()
+{
+    auto* dialog = new FrequencyMixDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint centre = mapToGlobal(rect().center());
+    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    dialog->open();
+}
+
+} // namespace korvell

@@ -1,0 +1,277 @@
+#include "routing_fixture.h"
+
+#include "core/models/device.h"
+#include "core/models/mix.h"
+#include "core/models/volume.h"
+#include "core/protocol/message/mix_message.h"
+#include "core/protocol/message/rename_message.h"
+#include "core/util/console_capture.h"
+#include "ui/pages/digit_route_fragment.h"
+#include "ui/pages/high_level_route_fragment.h"
+#include "ui/pages/low_level_route_fragment.h"
+#include "ui/pages/routing/drop_zone.h"
+#include "ui/pages/routing/fitted_label.h"
+#include "ui/pages/routing/input_card.h"
+#include "ui/pages/routing/output_column.h"
+#include "ui/pages/routing/phase_toggle.h"
+#include "ui/pages/routing/route_colors.h"
+#include "ui/pages/routing/routed_card.h"
+#include "ui/widgets/arrow_check_button.h"
+#include "ui/widgets/editable_label.h"
+#include "ui/widgets/entry_field.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/percent_box.h"
+
+#include <QLineEdit>
+
+namespace korvell {
+namespace {
+
+using testing::DragDriver;
+
+class RouteFragmentTest : public testing::RoutingFixture {
+protected:
+    // Route kind 0 with input 2 routed only where a test puts it.
+    void SetUp() override
+    {
+        RoutingFixture::SetUp();
+        for (auto& row : DataCenter::activeMode.highRoute)
+            row.fill(0);
+    }
+
+    static QColor outline(RouteFragment* panel, int output) { return panel->outputColumn(output)->zone()->outlineColor(); }
+};
+
+TEST_F(RouteFragmentTest, DroppingAnInputRoutesItAt100AndEndsTheDrag)
+{
+    auto* panel = show<HighLevelRouteFragment>();
+    ConsoleCapture console;
+    std::vector<QColor> during;
+    driver.plan({panel->outputColumn(5)->arrow(), panel->outputColumn(6)->zone()}, true, [&](int hop) {
+        during.push_back(outline(panel, 6));
+        if (hop == 0)
+            EXPECT_TRUE(panel->isDragging());
+    });
+    DragDriver::grab(panel->sourceCard(2)->editableName());
+
+    ASSERT_EQ(driver.drags(), 1);
+    EXPECT_EQ(driver.lastPayload(), 2);
+    // Grey over the arrow (no zone yet), red once the zone took the card.
+    EXPECT_EQ(during, (std::vector<QColor>{route_colors::outlineIdle(), route_colors::outlineHot()}));
+    EXPECT_FALSE(panel->isDragging());
+    EXPECT_FALSE(panel->isDropHighlighted());
+    EXPECT_EQ(outline(panel, 6), QColor(Qt::transparent));
+    EXPECT_EQ(Mix::instance().percentage(0, 2, 6), 100);
+    EXPECT_TRUE(console.contains("onWillAccept: 2"));
+    EXPECT_TRUE(console.contains("onAccept: 2"));
+
+    RoutedCard* card = panel->routedCard(6, 2);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->nameLabel()->text(), QStringLiteral("2L"));
+    EXPECT_EQ(card->percentBox()->intValue(), 100);
+    settle();
+    EXPECT_EQ(sent(MixMessage::kCode), (std::vector<Bytes>{{0, 2, 6, 100}}));
+}
+
+TEST_F(RouteFragmentTest, DroppingOnAnOutputRoutedAt30SetsIt100)
+{
+    DataCenter::activeMode.highRoute[2][6] = 30;
+    auto* panel = show<HighLevelRouteFragment>();
+    ASSERT_NE(panel->routedCard(6, 2), nullptr);
+    EXPECT_EQ(panel->routedCard(6, 2)->percentBox()->intValue(), 30);
+    driver.plan({panel->outputColumn(6)->zone()}, true);
+    DragDriver::grab(panel->sourceCard(2));
+    EXPECT_EQ(Mix::instance().percentage(0, 2, 6), 100);
+    EXPECT_EQ(panel->routedCard(6, 2)->percentBox()->intValue(), 100);
+    EXPECT_EQ(panel->outputColumn(6)->zone()->keys(), std::vector<int>{2});
+}
+
+TEST_F(RouteFragmentTest, LeavingAZoneTurnsTheOutlinesGreyAgainAndRoutesNothing)
+{
+    auto* panel = show<LowLevelRouteFragment>();
+    ConsoleCapture console;
+    std::vector<QColor> during;
+    driver.plan({panel->outputColumn(3)->zone(), panel->outputColumn(3)->arrow()}, false,
+                [&](int) { during.push_back(outline(panel, 0)); });
+    DragDriver::grab(panel->sourceCard(1));
+    EXPECT_EQ(during, (std::vector<QColor>{route_colors::outlineHot(), route_colors::outlineIdle()}));
+    EXPECT_TRUE(console.contains("onLeave: 1"));
+    EXPECT_EQ(Mix::instance().percentage(1, 1, 3), 0);
+    EXPECT_FALSE(panel->isDragging());
+}
+
+// The high-level zone of an output the device does not offer shows no outline
+// and refuses the card; the low-level and digital zones show none either but take it.
+TEST_F(RouteFragmentTest, DisabledOutputRefusesOnlyOnTheHighLevelPanel)
+{
+    DataCenter::masks[1] = 0xFFFF & ~(1 << 4);
+    struct Case {
+        const char* panel;
+        int kind;
+        int expected;
+    };
+    for (const Case& c : {Case{"high", 0, 0}, Case{"low", 1, 100}, Case{"digit", 2, 100}}) {
+        SCOPED_TRACE(c.panel);
+        RouteFragment* panel = nullptr;
+        InputCard* source = nullptr;
+        if (c.kind == 0) {
+            auto* high = show<HighLevelRouteFragment>();
+            panel = high;
+            source = high->sourceCard(1);
+        } else if (c.kind == 1) {
+            auto* low = show<LowLevelRouteFragment>();
+            panel = low;
+            source = low->sourceCard(1);
+        } else {
+            auto* digit = show<DigitRouteFragment>();
+            panel = digit;
+            source = digit->sourceCard(1);
+        }
+        for (auto& row : DataCenter::activeMode.lowRoute)
+            row.fill(0);
+        for (auto& row : DataCenter::activeMode.digitRoute)
+            row.fill(0);
+        panel->redraw();
+        QColor disabledOutline, enabledOutline;
+        driver.plan({panel->outputColumn(4)->zone()}, true, [&](int) {
+            disabledOutline = outline(panel, 4);
+            enabledOutline = outline(panel, 5);
+        });
+        DragDriver::grab(source);
+        EXPECT_EQ(disabledOutline, QColor(Qt::transparent));
+        EXPECT_NE(enabledOutline, QColor(Qt::transparent));
+        EXPECT_EQ(Mix::instance().percentage(c.kind, 1, 4), c.expected);
+        EXPECT_EQ(driver.lastResult(), c.expected ? Qt::CopyAction : Qt::IgnoreAction);
+    }
+}
+
+TEST_F(RouteFragmentTest, RoutingDisabledLocksCardsTogglesBoxesAndCrosses)
+{
+    DataCenter::activeMode.highRoute[2][6] = 40;
+    DataCenter::routingEnabled = false;
+    auto* panel = show<HighLevelRouteFragment>();
+    InputCard* source = panel->sourceCard(2);
+    EXPECT_FALSE(source->isDraggable());
+    EXPECT_FALSE(source->phaseToggle()->active());
+    driver.plan({panel->outputColumn(3)->zone()}, true);
+    DragDriver::grab(source->editableName());
+    QTest::mouseClick(source->phaseToggle(), Qt::LeftButton);
+    EXPECT_EQ(driver.drags(), 0);
+    EXPECT_FALSE(Mix::instance().phase(0, 2));
+
+    RoutedCard* card = panel->routedCard(6, 2);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->percentBox()->isEnabled());
+    EXPECT_FALSE(card->closeCross()->isEnabled());
+    QTest::mouseClick(card->closeCross(), Qt::LeftButton);
+    EXPECT_EQ(Mix::instance().percentage(0, 2, 6), 40);
+    settle();
+    EXPECT_TRUE(wire.sent.empty());
+}
+
+TEST_F(RouteFragmentTest, DisabledInputCannotBeDraggedOrFlipped)
+{
+    DataCenter::activeMode.lowInputs[3].disabled = 1;
+    auto* panel = show<LowLevelRouteFragment>();
+    InputCard* source = panel->sourceCard(3);
+    EXPECT_EQ(source->name(), QStringLiteral("AUX2R"));
+    EXPECT_FALSE(source->isDraggable());
+    driver.plan({panel->outputColumn(0)->zone()}, true);
+    DragDriver::grab(source->fixedName());
+    QTest::mouseClick(source->phaseToggle(), Qt::LeftButton);
+    EXPECT_EQ(driver.drags(), 0);
+    EXPECT_FALSE(Mix::instance().phase(1, 3));
+    // Its neighbour is usable.
+    EXPECT_TRUE(panel->sourceCard(2)->isDraggable());
+}
+
+TEST_F(RouteFragmentTest, PhaseToggleInvertsAndSendsAtOnce)
+{
+    auto* panel = show<DigitRouteFragment>();
+    PhaseToggle* toggle = panel->sourceCard(1)->phaseToggle();
+    EXPECT_EQ(panel->sourceCard(1)->name(), QStringLiteral("R"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(Mix::instance().phase(2, 1));
+    EXPECT_TRUE(toggle->inverted());
+    EXPECT_EQ(sent(MixMessage::kCode).size(), 1u);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(Mix::instance().phase(2, 1));
+}
+
+TEST_F(RouteFragmentTest, ShareOfZeroRemovesTheCardLikeTheCross)
+{
+    DataCenter::activeMode.highRoute[2][6] = 30;
+    DataCenter::activeMode.highRoute[3][6] = 50;
+    auto* panel = show<HighLevelRouteFragment>();
+    QLineEdit* field = panel->routedCard(6, 2)->percentBox()->field();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("0"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Mix::instance().percentage(0, 2, 6), 0);
+    EXPECT_EQ(panel->outputColumn(6)->zone()->keys(), std::vector<int>{3});
+
+    QTest::mouseClick(panel->routedCard(6, 3)->closeCross(), Qt::LeftButton);
+    EXPECT_EQ(Mix::instance().percentage(0, 3, 6), 0);
+    EXPECT_TRUE(panel->outputColumn(6)->zone()->keys().empty());
+    settle();
+    EXPECT_EQ(sent(MixMessage::kCode), (std::vector<Bytes>{{0, 2, 6, 0}, {0, 3, 6, 0}}));
+}
+
+TEST_F(RouteFragmentTest, CrossIsDisabledOnAnOutputTheDeviceDoesNotOffer)
+{
+    DataCenter::masks[1] = 0xFFFF & ~(1 << 6);
+    DataCenter::activeMode.highRoute[2][6] = 30;
+    DataCenter::activeMode.highRoute[2][7] = 30;
+    auto* panel = show<HighLevelRouteFragment>();
+    EXPECT_FALSE(panel->routedCard(6, 2)->closeCross()->isEnabled());
+    EXPECT_TRUE(panel->routedCard(6, 2)->percentBox()->isEnabled());
+    EXPECT_TRUE(panel->routedCard(7, 2)->closeCross()->isEnabled());
+}
+
+TEST_F(RouteFragmentTest, SelectedOutputIsSharedByThePanels)
+{
+    int volumeNotified = 0;
+    ListenerHandle volume = Volume::instance().addListener([&] { ++volumeNotified; });
+    auto* low = show<LowLevelRouteFragment>();
+    QTest::mouseClick(low->outputColumn(9)->outputCard(), Qt::LeftButton);
+    EXPECT_EQ(DataCenter::selectedOutput, 9);
+    EXPECT_EQ(volumeNotified, 1);
+
+    auto* high = show<HighLevelRouteFragment>();
+    EXPECT_TRUE(high->outputColumn(9)->editableName()->isSelected());
+    EXPECT_FALSE(high->outputColumn(0)->editableName()->isSelected());
+    // A tap on the renamable name selects too (after the double-tap interval).
+    QTest::mouseClick(high->outputColumn(3)->editableName()->editor(), Qt::LeftButton);
+    clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(DataCenter::selectedOutput, 3);
+    EXPECT_TRUE(high->outputColumn(3)->editableName()->isSelected());
+    EXPECT_FALSE(high->outputColumn(9)->editableName()->isSelected());
+}
+
+TEST_F(RouteFragmentTest, RenamingAnInputOnItsCard)
+{
+    auto* panel = show<HighLevelRouteFragment>();
+    EditableLabel* name = panel->sourceCard(4)->editableName();
+    QTest::mouseDClick(name->editor(), Qt::LeftButton);
+    ASSERT_TRUE(name->isEditing());
+    name->editor()->selectAll();
+    QTest::keyClicks(name->editor(), QStringLiteral("Tweeter L"));
+    QTest::keyClick(name->editor(), Qt::Key_Return);
+    EXPECT_EQ(DataCenter::inputNames[4], "Tweeter L");
+    EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
+    EXPECT_EQ(name->text(), QStringLiteral("Tweeter L"));
+
+    // Blanks only: nothing changes and the stored name comes back.
+    QTest::mouseDClick(name->editor(), Qt::LeftButton);
+    name->editor()->selectAll();
+    QTest::keyClicks(name->editor(), QStringLiteral("   "));
+    QTest::keyClick(name->editor(), Qt::Key_Return);
+    EXPECT_EQ(DataCenter::inputNames[4], "Tweeter L");
+    EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
+    EXPECT_EQ(name->text(), QStringLiteral("Tweeter L"));
+}
+
+} // namespace
+} // namespace korvell
