@@ -1,11 +1,15 @@
+#include "ble/virtual_dsp/virtual_dsp_channel.h"
 #include "core/bus/topic_subscription.h"
 #include "core/bus/topics.h"
+#include "core/link/bluetooth_le.h"
+#include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
 #include "core/models/locale_setting.h"
 #include "core/protocol/message/password_message.h"
 #include "core/protocol/message/rename_message.h"
 #include "core/protocol/message/reserve1_message.h"
 #include "core/protocol/message/reset_message.h"
+#include "core/protocol/message_center.h"
 #include "core/localization/app_localizations.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
@@ -257,6 +261,71 @@ TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
     EXPECT_EQ(DataCenter::inputNames[0], "Kept");
     EXPECT_EQ(started, std::vector<int>{1});
     EXPECT_EQ(dialog<RestoreDialog>(), nullptr);
+}
+
+} // namespace
+} // namespace korvell
+
+namespace korvell {
+namespace {
+
+// The factory restore end to end: the console connects to the virtual DSP and
+// takes its download, then OK in the restore dialog sends the reset, puts the
+// store back to the factory sets and announces the initialisation, and the
+// DSP's next download fills the store again.
+TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
+{
+    ManualClock clock;
+    Scheduler::setCurrent(&clock);
+    DataCenter::restoreDefaults();
+    MessageCenter::clearBuffer();
+    BluetoothLECommunicator::instance().reset();
+    VirtualDspState state;
+    state.working.masterVolume = -9;
+    state.working.highRoute[0][3] = 40;
+    VirtualDspChannel dsp({}, state);
+    BluetoothLE::setPlatformChannel(&dsp);
+    Device::instance();
+    int downloads = 0;
+    std::vector<int> started;
+    TopicSubscription finished(topics::kInitFinished, [&](int) { ++downloads; });
+    TopicSubscription initStarted(topics::kInitStarted, [&](int payload) { started.push_back(payload); });
+
+    BluetoothLECommunicator::instance().connect(dsp.device().settings().deviceId);
+    clock.runUntilIdle();
+    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_EQ(downloads, 1);
+    EXPECT_EQ(DataCenter::activeMode.masterVolume, -9);
+
+    {
+        QWidget window;
+        auto* page = new AboutPage(&window);
+        window.show();
+        ASSERT_TRUE(page->restoreButton()->hasAction());
+        QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* restore = page->findChild<RestoreDialog*>();
+        ASSERT_NE(restore, nullptr);
+        QTest::mouseClick(restore->okButton(), Qt::LeftButton);
+        EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);
+        EXPECT_EQ(DataCenter::activeMode.highRoute[0][3], 0);
+        EXPECT_EQ(started, std::vector<int>{1});
+    }
+
+    clock.runUntilIdle();
+    EXPECT_EQ(dsp.device().downloadsSent(), 2);
+    EXPECT_EQ(downloads, 2);
+    EXPECT_EQ(dsp.device().state().working.masterVolume, 0);
+    EXPECT_EQ(DataCenter::activeMode, ModeModel());
+    EXPECT_TRUE(DataCenter::initialized);
+
+    BluetoothLECommunicator::instance().disconnect();
+    clock.runUntilIdle();
+    BluetoothLECommunicator::instance().reset();
+    BluetoothLE::setPlatformChannel(nullptr);
+    MessageCenter::clearBuffer();
+    DataCenter::restoreDefaults();
+    Scheduler::setCurrent(nullptr);
 }
 
 } // namespace
