@@ -31,6 +31,8 @@ RoutedCard::RoutedCard(QWidget* parent) : DragCard(parent)
     _percent = new PercentBox(this);
     // Three digits need less than the box's usual field; so the box fits the card beside its buttons.
     _percent->field()->setFixedWidth(kFieldWidth);
+    // Tab does not walk through the routing panels; a click still edits the share.
+    _percent->field()->setFocusPolicy(Qt::ClickFocus);
     for (auto* row : _percent->findChildren<QHBoxLayout*>())
         row->setSpacing(1);
     layout->addWidget(_percent, 0, Qt::AlignHCenter);
