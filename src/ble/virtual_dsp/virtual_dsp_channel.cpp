@@ -149,14 +149,15 @@ void VirtualDspChannel::invokeMethod(const std::string& method, const ChannelMap
 
 void VirtualDspChannel::connectDevice()
 {
-    if (_device.connected() || _connecting)
+    if (_connecting)
         return;
     _connecting = true;
+    // Connecting to a device that is already linked reports the link again, so
+    // the host can run its set-up once more.
     later([this] {
         _connecting = false;
-        if (_device.connected())
-            return;
-        _device.linkUp();
+        if (!_device.connected())
+            _device.linkUp();
         sendConnectionState("connected");
     });
 }

@@ -180,6 +180,16 @@ TEST_F(Channel, CallsThatCannotWorkFailWithAReason)
     EXPECT_TRUE(console.contains("writeValue failed"));
 }
 
+TEST_F(Channel, ConnectingAgainWhileLinkedReportsTheLinkAgain)
+{
+    bringUp();
+    EXPECT_TRUE(call("connect", {{"deviceId", id}}).ok);
+    const auto got = fresh();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(text(got[0], "state"), "connected");
+    EXPECT_TRUE(channel->linked());
+}
+
 TEST_F(Channel, DroppedLinkIsReportedAsDisconnected)
 {
     bringUp();

@@ -1,4 +1,5 @@
 #include "ble/virtual_dsp/virtual_dsp_demo.h"
+#include "core/models/bluetooth.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
 #include "end_to_end_fixture.h"
@@ -22,6 +23,9 @@ TEST_F(Connection, WithoutPasswordTheDeviceIsAcceptedAndFillsTheStore)
 {
     LocalClock::setFixed(LocalDateTime{2025, 3, 4, 5, 6, 7});
     makeDevice(VirtualDspDemo::settings(), VirtualDspDemo::state());
+    Bluetooth::checkAvailable();
+    settle();
+    EXPECT_TRUE(Bluetooth::available);
     connect();
     EXPECT_EQ(authentication, std::vector<int>{1});
     EXPECT_TRUE(DataCenter::connected);
