@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QValidator>
 
 namespace korvell {
@@ -50,6 +51,12 @@ EntryField::EntryField(QWidget* parent) : QLineEdit(parent)
     colours.setColor(QPalette::HighlightedText, Qt::black);
     setPalette(colours);
     setTextMargins(2, 0, 2, 0);
+    connect(this, &QLineEdit::textChanged, this, [this] { fitText(); });
+    // Its own style sheet wins over any a page sets on its containers, so the
+    // field always paints its own rounded fill.
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white;"
+                                 " selection-background-color: #EFAA18; selection-color: black; }"
+                                 "QLineEdit:disabled { color: #C8C8C8; }"));
 }
 
 void EntryField::setSuffix(const QString& suffix)
@@ -66,10 +73,38 @@ void EntryField::setInputFilter(InputFilter filter)
 
 void EntryField::setPixelSize(int pixelSize)
 {
+    _pixelSize = pixelSize;
+    fitText();
+}
+
+void EntryField::fitText()
+{
+    if (_pixelSize <= 0)
+        return;
+    // Shrinks the type (never below 7 pixels) until text and suffix fit the field.
+    constexpr int kSmallest = 7;
+    const int available = width() - 6;
+    const QString shown = text().isEmpty() ? placeholderText() : text();
     QFont f = font();
-    f.setPixelSize(pixelSize);
-    setFont(f);
-    updateMargins();
+    int size = _pixelSize;
+    for (; size > kSmallest; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics metrics(f);
+        const int suffix = _suffix.isEmpty() ? 0 : metrics.horizontalAdvance(_suffix) + kSuffixGap;
+        if (metrics.horizontalAdvance(shown) + suffix <= available)
+            break;
+    }
+    f.setPixelSize(size);
+    if (f != font())
+        setFont(f); // a font change updates the margins
+    else
+        updateMargins();
+}
+
+void EntryField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    fitText();
 }
 
 QColor EntryField::fillColor(bool enabled)

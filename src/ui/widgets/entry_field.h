@@ -25,6 +25,7 @@ public:
     void setSuffix(const QString& suffix);
     QString suffix() const { return _suffix; }
     void setInputFilter(InputFilter filter);
+    // The nominal text size; a text that does not fit the field is shown smaller.
     void setPixelSize(int pixelSize);
 
     static QColor fillColor(bool enabled);
@@ -32,11 +33,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateMargins();
+    void fitText();
 
     QString _suffix;
+    int _pixelSize = 0;
 };
 
 } // namespace korvell

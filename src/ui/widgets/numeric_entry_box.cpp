@@ -73,10 +73,17 @@ void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, b
         row->addWidget(_plus, 0, Qt::AlignVCenter);
     }
 
+    // A box built around a fixed-size field does not grow with its cell; none
+    // grows in height unless its owner says so.
+    if (_field->minimumSize() == _field->maximumSize())
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    else
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(row, 1);
+    column->addLayout(row);
     if (_unitLabel && placement == UnitPlacement::Below)
         column->addWidget(_unitLabel);
     showValue();
@@ -190,7 +197,12 @@ std::optional<double> NumericEntryBox::readText() const
 void NumericEntryBox::showText(const QString& text)
 {
     _field->setText(text);
-    _field->selectAll();
+    // Selected so that typing replaces it; an unfocused field selects all again
+    // when the focus arrives and shows no highlight meanwhile.
+    if (_field->hasFocus())
+        _field->selectAll();
+    else
+        _field->deselect();
 }
 
 void NumericEntryBox::report(double value)

@@ -9,6 +9,9 @@ OutputVolumeBox::OutputVolumeBox(QWidget* parent) : NumericEntryBox({-20.0, 20.0
     field()->setInputFilter(&NumericEntryBox::keepSignedDecimalPrefix);
     buildField(UnitPlacement::Inside, QStringLiteral("dB"), false, 16);
     setMinimumSize(70, 30);
+    // It fills whatever space its page gives it.
+    field()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 } // namespace korvell
