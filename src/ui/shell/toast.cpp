@@ -90,9 +90,11 @@ void Toast::fitToParent()
         return;
     setGeometry(parentWidget()->rect());
     const int maxWidth = qMax(120, width() * 2 / 3);
-    _label->setMaximumWidth(maxWidth - 2 * kPaddingX);
-    _label->adjustSize();
-    const QSize text = _label->sizeHint().boundedTo(QSize(maxWidth - 2 * kPaddingX, height()));
+    // One line when the text fits two thirds of the window, wrapped beyond that.
+    const int lineWidth = _label->fontMetrics().horizontalAdvance(_label->text()) + 2;
+    const int textWidth = qMin(lineWidth, maxWidth - 2 * kPaddingX);
+    _label->setMaximumWidth(textWidth);
+    const QSize text(textWidth, qMin(_label->heightForWidth(textWidth), height()));
     const QSize box(text.width() + 2 * kPaddingX, text.height() + 2 * kPaddingY);
     _box = QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box);
     _label->setGeometry(_box.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY));

@@ -16,7 +16,7 @@
 #include "core/models/phase.h"
 #include "core/models/source.h"
 #include "core/models/volume.h"
-#include "ui/shell/placeholder_home_page.h"
+#include "ui/home/my_home_page.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -67,7 +67,7 @@ void VoxtrelApp::rebuild()
         _home->hide();
         _home->deleteLater();
     }
-    _home = new PlaceholderHomePage(this);
+    _home = new MyHomePage(QString::fromLatin1(kTitle), this);
     layout()->addWidget(_home);
 }
 

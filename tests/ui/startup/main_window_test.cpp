@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,12 +14,13 @@
 namespace korvell {
 namespace {
 
+// The text of the visible connect button: it follows the language.
 QString visibleStatus(MainWindow& window)
 {
     QApplication::processEvents();
-    for (QLabel* label : window.findChildren<QLabel*>(QStringLiteral("status")))
-        if (label->isVisibleTo(&window))
-            return label->text();
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>(QStringLiteral("connectButton")))
+        if (button->isVisibleTo(&window))
+            return button->text();
     return {};
 }
 
@@ -42,7 +43,7 @@ TEST(MainWindow, CloseButtonClosesTheWindow)
     MainWindow window;
     window.setUpAndShow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* close = window.findChild<QPushButton*>(QStringLiteral("closeButton"));
+    auto* close = window.findChild<QAbstractButton*>(QStringLiteral("closeButton"));
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/models/listener_handle.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace korvell {
+
+class CheckButton;
+class ClickButton;
+class SelectorBox;
+
+// The bar under the header: IMPORT and SAVE, the four page selectors, and on
+// the right the INPUT and MODE drop-downs and WRITE. It only shows: the home
+// screen gives the buttons their actions. The input selector is redrawn when
+// Source notifies, the mode selector when Effect notifies.
+class CommandBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 60;
+    static constexpr int kPageCount = 4;
+
+    explicit CommandBar(QWidget* parent = nullptr);
+
+    ClickButton* importButton() const { return _import; }
+    ClickButton* saveButton() const { return _save; }
+    ClickButton* writeButton() const { return _write; }
+    CheckButton* pageButton(int index) const { return _pages.at(index); }
+    SelectorBox* sourceSelector() const { return _source; }
+    SelectorBox* modeSelector() const { return _mode; }
+
+    // The selector of page index becomes checked, the others not.
+    void showPage(int index);
+    void redrawSources();
+    void redrawModes();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ClickButton* _import = nullptr;
+    ClickButton* _save = nullptr;
+    ClickButton* _write = nullptr;
+    std::array<CheckButton*, kPageCount> _pages{};
+    SelectorBox* _source = nullptr;
+    SelectorBox* _mode = nullptr;
+    ListenerHandle _sourceListener;
+    ListenerHandle _effectListener;
+};
+
+} // namespace korvell

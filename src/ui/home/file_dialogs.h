@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace korvell {
+
+// The file choices of the home screen's preset commands. The program uses the
+// platform's native dialogs; tests install their own answers.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+
+    // A path to save to, or nothing when the user cancels.
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& extension) = 0;
+    // One existing file to open, or nothing when the user cancels.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& extension) = 0;
+
+    // The installed dialogs; the native ones until something else is installed.
+    static FileDialogs& current();
+    // Installs dialogs (not owned); nullptr returns to the native ones.
+    static void setCurrent(FileDialogs* dialogs);
+};
+
+} // namespace korvell

@@ -1,0 +1,193 @@
+#include "ui/home/my_home_page.h"
+
+#include "core/bus/topic_bus.h"
+#include "core/bus/topics.h"
+#include "core/link/bluetooth_le_communicator.h"
+#include "core/models/device.h"
+#include "core/models/effect.h"
+#include "core/models/source.h"
+#include "core/preset/config.h"
+#include "core/preset/config6.h"
+#include "core/protocol/message/save_message.h"
+#include "core/protocol/message2/import_message.h"
+#include "core/protocol/message_center.h"
+#include "core/store/data_center.h"
+#include "core/util/console.h"
+#include "ui/home/command_bar.h"
+#include "ui/home/connection_area.h"
+#include "ui/home/device_dialog.h"
+#include "ui/home/file_dialogs.h"
+#include "ui/home/header_bar.h"
+#include "ui/home/import_dialog.h"
+#include "ui/home/init_dialog.h"
+#include "ui/home/page_area.h"
+#include "ui/home/page_placeholder.h"
+#include "ui/home/selector_box.h"
+#include "ui/home/write_mode_dialog.h"
+#include "ui/localization/bilingual.h"
+#include "ui/pages/about_page.h"
+#include "ui/shell/toast.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace korvell {
+
+namespace {
+// "kite-topic-init-started" payload of a factory restore (the download may be dismissed).
+constexpr int kAfterFactoryRestore = 1;
+constexpr int kAfterConnection = 0;
+
+std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+QString describe(const ModalOverlay::Result& result)
+{
+    if (!result)
+        return QStringLiteral("null");
+    return *result ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent), _title(title)
+{
+    // The transport (and through it the BLE facade) exists from the start, so no
+    // platform event is missed.
+    BluetoothLECommunicator::instance();
+
+    _header = new HeaderBar(this);
+    _header->connectionArea()->setOnPressed([this] { _connectOrDisconnect(); });
+    _commandBar = new CommandBar(this);
+    _pages = new PageArea(this);
+    _pages->addWidget(_buildInputOutputPage());
+    _pages->addWidget(_buildEqualizerPage());
+    _pages->addWidget(_buildDelayPhasePage());
+    _pages->addWidget(_buildAboutPage());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_header);
+    layout->addWidget(_commandBar);
+    layout->addWidget(_pages, 1);
+
+    _commandBar->importButton()->setOnPressed([this] { _importPreset(); });
+    _commandBar->saveButton()->setOnPressed([this] { _savePreset(); });
+    _commandBar->writeButton()->setOnPressed([this] { saveDsp(); });
+    for (int i = 0; i < kPageCount; ++i)
+        _commandBar->pageButton(i)->setOnChanged([this, i](bool) { _changeTab(i); });
+    _commandBar->sourceSelector()->setOnChosen([](int source) { Source::set(source); });
+    _commandBar->modeSelector()->setOnChosen([](int mode) { Effect::set(mode); });
+
+    _initStarted = TopicSubscription(topics::kInitStarted, [this](int payload) { _openInitDialog(payload); });
+    _changeTab(_rememberedPage);
+}
+
+MyHomePage::~MyHomePage() = default;
+
+QWidget* MyHomePage::_buildInputOutputPage()
+{
+    return new PagePlaceholder(bilingual("INPUT/OUTPUT", "输入/输出"), this);
+}
+
+QWidget* MyHomePage::_buildEqualizerPage() { return new PagePlaceholder(bilingual("EQ/XOVER", "EQ/分频"), this); }
+
+QWidget* MyHomePage::_buildDelayPhasePage()
+{
+    return new PagePlaceholder(bilingual("DELAY/PHASE", "延时/相位"), this);
+}
+
+QWidget* MyHomePage::_buildAboutPage() { return new AboutPage(this); }
+
+QWidget* MyHomePage::page(int index) const { return _pages->widget(index); }
+
+void MyHomePage::_changeTab(int index)
+{
+    if (index < 0 || index >= kPageCount)
+        return;
+    _pageIndex = index;
+    _rememberedPage = index;
+    _pages->setCurrentIndex(index);
+    _commandBar->showPage(index);
+}
+
+void MyHomePage::_connectOrDisconnect()
+{
+    BluetoothLECommunicator& transport = BluetoothLECommunicator::instance();
+    if (DataCenter::connected) {
+        transport.disconnect();
+        return;
+    }
+    auto* dialog = new DeviceDialog(this);
+    dialog->setDismissible(true);
+    // No capture of this: the dialog may outlive a home screen rebuilt meanwhile.
+    dialog->setOnClosed([](ModalOverlay::Result result) {
+        if (result && *result) {
+            TopicBus::instance().publish(topics::kInitStarted, kAfterConnection);
+            return;
+        }
+        // Whatever the attempt left behind is taken down.
+        BluetoothLECommunicator::instance().disconnect();
+    });
+    dialog->open();
+}
+
+void MyHomePage::_openInitDialog(int payload)
+{
+    if (_initDialog && !_initDialog->isFinished())
+        return; // one download at a time
+    _initDialog = new InitDialog(this, payload == kAfterFactoryRestore);
+    _initDialog->open();
+}
+
+void MyHomePage::saveDsp()
+{
+    auto* dialog = new WriteModeDialog(this);
+    dialog->setOnClosed([](ModalOverlay::Result result) {
+        if (result)
+            MessageCenter::sendMessage(SaveMessage(*result));
+    });
+    dialog->open();
+}
+
+QString MyHomePage::presetSavePath(const QString& chosen)
+{
+    const QString suffix = QLatin1Char('.') + QLatin1String(kPresetExtension);
+    return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
+}
+
+void MyHomePage::_savePreset()
+{
+    const std::optional<QString> chosen = FileDialogs::current().saveFile(
+        this, bilingual("Please select an output file:", "请选择输出文件："), QLatin1String(kPresetExtension));
+    if (!chosen)
+        return;
+    const PresetResult saved = Config6::save(toPath(presetSavePath(*chosen)));
+    if (!saved)
+        Toast::showText(bilingual("The preset was not saved: ", "预设未保存：") + QString::fromStdString(saved.error));
+}
+
+void MyHomePage::_importPreset()
+{
+    const std::optional<QString> chosen = FileDialogs::current().openFile(this, QLatin1String(kPresetExtension));
+    if (!chosen)
+        return;
+    const PresetResult loaded = Config::load(toPath(*chosen));
+    if (!loaded) {
+        // A broken file changes nothing and nothing is imported.
+        Toast::showText(bilingual("The preset was not loaded: ", "预设未载入：") + QString::fromStdString(loaded.error));
+        return;
+    }
+    auto* dialog = new ImportDialog(this);
+    dialog->setOnClosed([](ModalOverlay::Result result) {
+        consoleLine(("ImportDialog " + describe(result)).toStdString());
+    });
+    dialog->open();
+    TopicBus::instance().publish(topics::kDataUpdated, 0);
+    Device::refresh(); // the selectors and every page show the loaded store at once
+    MessageCenter::sendMessage(ImportMessage(0));
+}
+
+} // namespace korvell

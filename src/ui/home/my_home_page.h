@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/bus/topic_subscription.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace korvell {
+
+class CommandBar;
+class HeaderBar;
+class InitDialog;
+class PageArea;
+
+// The one screen of the console: the header bar (drag area, logo, connection,
+// close), the command bar (IMPORT, SAVE, the page selectors, INPUT and MODE,
+// WRITE) and the page area. It owns the flows that span the system: connecting
+// (device dialog, then the initialisation dialog), WRITE, SAVE and IMPORT.
+//
+// The root builds it anew when the language changes; the selected page is
+// remembered across that rebuild.
+class MyHomePage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPageCount = 4;
+    static constexpr char kPresetExtension[] = "tuner";
+
+    explicit MyHomePage(const QString& title, QWidget* parent = nullptr);
+    ~MyHomePage() override;
+
+    QString title() const { return _title; }
+    int pageIndex() const { return _pageIndex; }
+    QWidget* page(int index) const;
+    HeaderBar* headerBar() const { return _header; }
+    CommandBar* commandBar() const { return _commandBar; }
+
+    // The WRITE flow: choose a mode memory, store the working set there and tell
+    // the DSP to store its parameters in it.
+    void saveDsp();
+
+    // The path SAVE writes: ".tuner" is appended unless the chosen path already
+    // ends with it (in any case).
+    static QString presetSavePath(const QString& chosen);
+    // The page selected by the last home screen (0 at start).
+    static int rememberedPage() { return _rememberedPage; }
+    static void forgetRememberedPage() { _rememberedPage = 0; }
+
+private:
+    // One function per page, so a page is swapped in with a one-line change.
+    QWidget* _buildInputOutputPage();
+    QWidget* _buildEqualizerPage();
+    QWidget* _buildDelayPhasePage();
+    QWidget* _buildAboutPage();
+
+    void _changeTab(int index);
+    void _connectOrDisconnect();
+    void _openInitDialog(int payload);
+    void _savePreset();
+    void _importPreset();
+
+    QString _title;
+    int _pageIndex = 0;
+    HeaderBar* _header = nullptr;
+    CommandBar* _commandBar = nullptr;
+    PageArea* _pages = nullptr;
+    QPointer<InitDialog> _initDialog;
+    TopicSubscription _initStarted;
+
+    static inline int _rememberedPage = 0;
+};
+
+} // namespace korvell

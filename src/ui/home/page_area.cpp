@@ -1,0 +1,27 @@
+#include "ui/home/page_area.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace korvell {
+
+PageArea::PageArea(QWidget* parent) : QStackedWidget(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void PageArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0.0, QColor::fromRgba(0xFF1A1B20));
+    gradient.setColorAt(0.5, QColor::fromRgba(0xFF3F4A61));
+    gradient.setColorAt(1.0, QColor::fromRgba(0xFF1A1B20));
+    painter.fillRect(rect(), gradient);
+    QLinearGradient shadow(0, 0, 0, 8);
+    shadow.setColorAt(0.0, QColor(0, 0, 0, 150));
+    shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.fillRect(QRect(0, 0, width(), 8), shadow);
+}
+
+} // namespace korvell

@@ -1,0 +1,171 @@
+#include "core/bus/topics.h"
+#include "core/protocol/message/authenticate_message.h"
+#include "ui/home/device_dialog.h"
+
+#include "home_fixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace korvell {
+namespace {
+
+class DeviceDialogTest : public testing::UiHostFixture {
+protected:
+    void SetUp() override
+    {
+        UiHostFixture::SetUp();
+        showWindow();
+        dialog = new DeviceDialog(window.get());
+        dialog->setDismissible(true);
+        dialog->setOnClosed([this](ModalOverlay::Result r) {
+            closed = true;
+            result = r;
+        });
+        dialog->open();
+    }
+
+    void tap(int index)
+    {
+        QListWidget* list = dialog->list();
+        ASSERT_LT(index, list->count());
+        const QRect area = list->visualItemRect(list->item(index));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, area.center());
+    }
+
+    int authenticateFrames() const { return int(framesWithCode(AuthenticateMessage::kCode).size()); }
+
+    DeviceDialog* dialog = nullptr;
+    bool closed = false;
+    ModalOverlay::Result result;
+};
+
+TEST_F(DeviceDialogTest, ListsADeviceOnceAndALateNameReplacesTheDashes)
+{
+    EXPECT_EQ(platform.callCount("startScan"), 1);
+    platform.injectScanResult("", "AA:01");
+    platform.injectScanResult("", "AA:01");
+    platform.injectScanResult("DSP-B", "BB:02");
+    ASSERT_EQ(dialog->scanResults().size(), 2u);
+    EXPECT_EQ(dialog->entryTitle(0), QStringLiteral("--"));
+    platform.injectScanResult("DSP-A", "AA:01");
+    platform.injectScanResult("", "AA:01"); // a later empty name keeps the known one
+    ASSERT_EQ(dialog->scanResults().size(), 2u);
+    EXPECT_EQ(dialog->entryTitle(0), QStringLiteral("DSP-A"));
+    EXPECT_EQ(dialog->entryTitle(1), QStringLiteral("DSP-B"));
+    EXPECT_EQ(dialog->list()->count(), 2);
+}
+
+TEST_F(DeviceDialogTest, ATapStopsTheScanAndConnectsAndASecondTapDoesNothing)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    platform.injectScanResult("DSP-B", "BB:02");
+    tap(0);
+    EXPECT_EQ(dialog->connectingIndex(), 0);
+    EXPECT_EQ(platform.callCount("stopScan"), 1);
+    ASSERT_EQ(platform.callCount("connect"), 1);
+    tap(1);
+    clock.advance(std::chrono::seconds(9));
+    tap(1);
+    EXPECT_EQ(platform.callCount("connect"), 1);
+    EXPECT_EQ(transport().deviceId(), std::optional<std::string>("AA:01"));
+}
+
+TEST_F(DeviceDialogTest, TheListIsUsableAgainTenSecondsAfterATap)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    platform.injectScanResult("DSP-B", "BB:02");
+    tap(0);
+    clock.advance(std::chrono::milliseconds(9999));
+    EXPECT_EQ(dialog->connectingIndex(), 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(dialog->connectingIndex(), -1);
+    EXPECT_FALSE(closed);
+    tap(1);
+    EXPECT_EQ(dialog->connectingIndex(), 1);
+    EXPECT_EQ(platform.callCount("connect"), 2);
+    EXPECT_EQ(platform.callCount("startScan"), 1); // the scan is not started again
+}
+
+TEST_F(DeviceDialogTest, TheSixthDigitSendsThePasswordAndHidesTheField)
+{
+    connectDevice();
+    ConsoleCapture console;
+    publish(topics::kAuthenticate, 0);
+    ASSERT_TRUE(dialog->passwordRequested());
+    QLineEdit* field = dialog->passwordField();
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "01234");
+    flushWrites();
+    EXPECT_EQ(authenticateFrames(), 0);
+    QTest::keyClicks(field, "5");
+    flushWrites();
+    EXPECT_EQ(authenticateFrames(), 1);
+    EXPECT_FALSE(dialog->passwordRequested());
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(console.contains("12345"));
+    EXPECT_FALSE(closed);
+}
+
+TEST_F(DeviceDialogTest, SevenPastedDigitsSendNothingAndLettersAreRefused)
+{
+    connectDevice();
+    publish(topics::kAuthenticate, 0);
+    QLineEdit* field = dialog->passwordField();
+    field->insert(QStringLiteral("1234567"));
+    flushWrites();
+    EXPECT_EQ(authenticateFrames(), 0);
+    EXPECT_EQ(field->text().size(), 7);
+    field->clear();
+    QTest::keyClicks(field, "12a");
+    EXPECT_EQ(field->text(), QStringLiteral("12"));
+    field->insert(QStringLiteral("3b4"));
+    EXPECT_EQ(field->text(), QStringLiteral("12"));
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(DeviceDialogTest, AWrongPasswordShowsTheToastAndDisconnectsButKeepsTheDialog)
+{
+    connectDevice();
+    publish(topics::kAuthenticate, -1);
+    EXPECT_EQ(Toast::lastText(), QStringLiteral("The password is incorrect, please re-enter"));
+    EXPECT_EQ(platform.callCount("disconnect"), 1);
+    EXPECT_FALSE(closed);
+    publish(topics::kAuthenticate, 7);
+    EXPECT_FALSE(closed);
+}
+
+TEST_F(DeviceDialogTest, AcceptanceClosesWithTrueAndStopsTheScan)
+{
+    publish(topics::kAuthenticate, 1);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(1));
+    EXPECT_FALSE(transport().listening());
+    EXPECT_EQ(platform.callCount("stopScan"), 1);
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), 0u);
+}
+
+TEST_F(DeviceDialogTest, ALinkThatDropsDuringTheAttemptFreesTheList)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    tap(0);
+    platform.injectConnectionState("AA:01", "connected");
+    publish(topics::kAuthenticate, 0);
+    platform.injectConnectionState("AA:01", "disconnected");
+    EXPECT_EQ(dialog->connectingIndex(), -1);
+    EXPECT_FALSE(dialog->passwordRequested());
+    EXPECT_FALSE(closed);
+}
+
+TEST_F(DeviceDialogTest, ClickingOutsideDismissesWithoutAResult)
+{
+    QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(transport().listening());
+}
+
+} // namespace
+} // namespace korvell

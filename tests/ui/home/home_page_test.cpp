@@ -1,0 +1,347 @@
+#include "core/bus/topics.h"
+#include "core/models/bluetooth.h"
+#include "core/models/device.h"
+#include "core/models/locale_setting.h"
+#include "core/models/effect.h"
+#include "core/models/source.h"
+#include "core/preset/config6.h"
+#include "core/protocol/message/effect_message.h"
+#include "core/protocol/message/save_message.h"
+#include "core/store/data_center.h"
+#include "ui/home/command_bar.h"
+#include "ui/home/connection_area.h"
+#include "ui/home/device_dialog.h"
+#include "ui/home/header_bar.h"
+#include "ui/home/import_dialog.h"
+#include "ui/home/init_dialog.h"
+#include "ui/home/selector_box.h"
+#include "ui/home/write_mode_dialog.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/voxtrel_app.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+#include "ui/widgets/icon_button.h"
+
+#include "home_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace korvell {
+namespace {
+
+class HomePageTest : public testing::UiHostFixture {
+protected:
+    void SetUp() override
+    {
+        UiHostFixture::SetUp();
+        platform.setSynchronousReplies(true);
+    }
+
+    void build()
+    {
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        home = new MyHomePage(QStringLiteral("KORVELL"), window.get());
+        layout->addWidget(home);
+        showWindow();
+    }
+
+    ConnectionArea* connection() const { return home->headerBar()->connectionArea(); }
+    CommandBar* bar() const { return home->commandBar(); }
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+    MyHomePage* home = nullptr;
+};
+
+TEST_F(HomePageTest, WithoutBluetoothTheButtonIsDisabledUntilTheAdapterAppears)
+{
+    platform.setAvailable(false);
+    build();
+    EXPECT_EQ(connection()->status(), ConnectionArea::Status::Unavailable);
+    EXPECT_FALSE(connection()->button()->isEnabled());
+    const int asked = platform.callCount("isAvailable");
+    platform.setAvailable(true);
+    clock.advance(ConnectionArea::kPollInterval);
+    EXPECT_GT(platform.callCount("isAvailable"), asked);
+    EXPECT_EQ(connection()->status(), ConnectionArea::Status::Disconnected);
+    EXPECT_TRUE(connection()->button()->isEnabled());
+    EXPECT_EQ(connection()->button()->text(), QStringLiteral("CONNECT"));
+}
+
+TEST_F(HomePageTest, WhileConnectedTheButtonDisconnectsWithoutAsking)
+{
+    build();
+    connectDevice();
+    ASSERT_TRUE(DataCenter::connected);
+    EXPECT_EQ(connection()->status(), ConnectionArea::Status::Connected);
+    EXPECT_EQ(connection()->button()->text(), QStringLiteral("DISCONNECT"));
+    click(connection()->button());
+    EXPECT_EQ(platform.callCount("disconnect"), 1);
+    EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr);
+}
+
+TEST_F(HomePageTest, DismissingTheDeviceDialogAsksForADisconnect)
+{
+    build();
+    click(connection()->button());
+    DeviceDialog* dialog = openOverlay<DeviceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    platform.injectScanResult("DSP-A", "AA:01");
+    const QRect entry = dialog->list()->visualItemRect(dialog->list()->item(0));
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+    ASSERT_EQ(platform.callCount("connect"), 1);
+    QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr);
+    EXPECT_EQ(platform.callCount("disconnect"), 1);
+}
+
+TEST_F(HomePageTest, AnAcceptedConnectionOpensTheInitialisationDialog)
+{
+    build();
+    click(connection()->button());
+    ASSERT_NE(openOverlay<DeviceDialog>(), nullptr);
+    publish(topics::kAuthenticate, 1);
+    EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr);
+    InitDialog* init = openOverlay<InitDialog>();
+    ASSERT_NE(init, nullptr);
+    EXPECT_FALSE(init->isDismissible());
+    EXPECT_EQ(platform.callCount("disconnect"), 0);
+}
+
+TEST_F(HomePageTest, AFactoryRestoreOpensADismissibleInitialisationDialog)
+{
+    build();
+    publish(topics::kInitStarted, 1);
+    InitDialog* init = openOverlay<InitDialog>();
+    ASSERT_NE(init, nullptr);
+    EXPECT_TRUE(init->isDismissible());
+}
+
+TEST_F(HomePageTest, WriteIntoModeFourStoresMarksAndSends)
+{
+    build();
+    connectDevice();
+    DataCenter::activeMode.volumes[0] = -345;
+    click(bar()->writeButton());
+    WriteModeDialog* dialog = openOverlay<WriteModeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->modeButton(0)->isEnabled()); // the normal role may write MODE 1 and 2
+    EXPECT_FALSE(bar()->modeSelector()->isEntryEnabled(3));
+    click(dialog->modeButton(3));
+    flushWrites();
+    EXPECT_EQ(openOverlay<WriteModeDialog>(), nullptr);
+    EXPECT_EQ(DataCenter::modes[3].volumes[0], -345);
+    EXPECT_EQ(DataCenter::savedModes, 1 << 3);
+    EXPECT_TRUE(bar()->modeSelector()->isEntryEnabled(3));
+    const std::vector<Bytes> saves = framesWithCode(SaveMessage::kCode);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0][3], 3);
+}
+
+TEST_F(HomePageTest, DismissedWriteDialogStoresAndSendsNothing)
+{
+    build();
+    connectDevice();
+    click(bar()->writeButton());
+    WriteModeDialog* dialog = openOverlay<WriteModeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    flushWrites();
+    EXPECT_EQ(openOverlay<WriteModeDialog>(), nullptr);
+    EXPECT_EQ(DataCenter::savedModes, 0);
+    EXPECT_TRUE(framesWithCode(SaveMessage::kCode).empty());
+}
+
+TEST_F(HomePageTest, GreyModesCannotBeChosen)
+{
+    build();
+    connectDevice();
+    DataCenter::savedModes = 0b000101;
+    Effect::notify();
+    SelectorBox* modes = bar()->modeSelector();
+    EXPECT_TRUE(modes->isEntryEnabled(0));
+    EXPECT_FALSE(modes->isEntryEnabled(1));
+    EXPECT_TRUE(modes->isEntryEnabled(2));
+    EXPECT_FALSE(modes->choose(1));
+    EXPECT_EQ(DataCenter::activeIndex, 0);
+    EXPECT_TRUE(modes->choose(2));
+    flushWrites();
+    EXPECT_EQ(DataCenter::activeIndex, 2);
+    EXPECT_EQ(modes->currentIndex(), 2);
+    EXPECT_EQ(framesWithCode(EffectMessage::kCode).size(), 1u);
+}
+
+TEST_F(HomePageTest, PageSelectorsShowTheirPageAndTheCurrentOneStaysChecked)
+{
+    build();
+    EXPECT_EQ(home->pageIndex(), 0);
+    EXPECT_TRUE(bar()->pageButton(0)->isChecked());
+    click(bar()->pageButton(2));
+    EXPECT_EQ(home->pageIndex(), 2);
+    click(bar()->pageButton(2));
+    EXPECT_EQ(home->pageIndex(), 2);
+    for (int i = 0; i < MyHomePage::kPageCount; ++i)
+        EXPECT_EQ(bar()->pageButton(i)->isChecked(), i == 2);
+    EXPECT_TRUE(home->page(2)->isVisible());
+    EXPECT_FALSE(home->page(0)->isVisible());
+}
+
+TEST_F(HomePageTest, SaveAppendsTheExtensionOnlyWhenItIsMissing)
+{
+    build();
+    struct Case {
+        QString chosen;
+        QString written;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "plain.tuner"},
+        {"upper.TUNER", "upper.TUNER"},
+        {"mixed.Tuner", "mixed.Tuner"},
+        {"other.txt", "other.txt.tuner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        files.savePath = folder.filePath(c.chosen);
+        click(bar()->saveButton());
+        EXPECT_TRUE(QFile::exists(folder.filePath(c.written)));
+        if (c.written != c.chosen) {
+            EXPECT_FALSE(QFile::exists(folder.filePath(c.chosen)));
+        }
+    }
+    EXPECT_EQ(files.saveTitles.back(), QStringLiteral("Please select an output file:"));
+    EXPECT_EQ(files.extensions.back(), QStringLiteral("tuner"));
+    EXPECT_EQ(QFile(folder.filePath("plain.tuner")).size(), 22005);
+}
+
+TEST_F(HomePageTest, CancelledFileDialogsChangeNothing)
+{
+    build();
+    files.savePath.reset();
+    files.openPath.reset();
+    click(bar()->saveButton());
+    click(bar()->importButton());
+    EXPECT_EQ(openOverlay<ImportDialog>(), nullptr);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST_F(HomePageTest, ImportLoadsThePresetAndSendsTheFirstSlice)
+{
+    build();
+    connectDevice();
+    DataCenter::source = 3;
+    const QString preset = folder.filePath("show.tuner");
+    ASSERT_TRUE(Config6::save(preset.toStdString()));
+    DataCenter::source = 0;
+    Source::notify();
+    files.openPath = preset;
+    ConsoleCapture console;
+    click(bar()->importButton());
+    flushWrites();
+    ImportDialog* dialog = openOverlay<ImportDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(DataCenter::source, 3);
+    EXPECT_EQ(bar()->sourceSelector()->currentIndex(), 3);
+    int importFrames = 0;
+    for (const Bytes& frame : writtenFrames())
+        importFrames += frame[0] == 0xFA ? 1 : 0;
+    EXPECT_EQ(importFrames, 1);
+    for (int i = 0; i < 7; ++i)
+        publish(topics::kImport, 1);
+    EXPECT_EQ(openOverlay<ImportDialog>(), nullptr);
+    EXPECT_TRUE(console.contains("ImportDialog true"));
+}
+
+TEST_F(HomePageTest, ABrokenPresetShowsWhyAndImportsNothing)
+{
+    build();
+    connectDevice();
+    const QString broken = folder.filePath("broken.tuner");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("TUNER\x06short");
+    file.close();
+    files.openPath = broken;
+    DataCenter::source = 2;
+    click(bar()->importButton());
+    flushWrites();
+    EXPECT_EQ(openOverlay<ImportDialog>(), nullptr);
+    EXPECT_TRUE(Toast::lastText().startsWith(QStringLiteral("The preset was not loaded: ")));
+    EXPECT_GT(Toast::lastText().size(), QStringLiteral("The preset was not loaded: ").size());
+    EXPECT_EQ(DataCenter::source, 2);
+    EXPECT_TRUE(writtenFrames().empty());
+}
+
+TEST(HomePagePaths, PresetSavePath)
+{
+    EXPECT_EQ(MyHomePage::presetSavePath("a"), QStringLiteral("a.tuner"));
+    EXPECT_EQ(MyHomePage::presetSavePath("a.TUNER"), QStringLiteral("a.TUNER"));
+    EXPECT_EQ(MyHomePage::presetSavePath("a.tuner.bak"), QStringLiteral("a.tuner.bak.tuner"));
+    EXPECT_EQ(MyHomePage::presetSavePath("tuner"), QStringLiteral("tuner.tuner"));
+}
+
+class HomeInWindowTest : public testing::UiHostFixture {
+protected:
+    void TearDown() override
+    {
+        LocaleSetting::clear();
+        UiHostFixture::TearDown();
+    }
+};
+
+TEST_F(HomeInWindowTest, ALanguageSwitchKeepsTheSelectedPageAndTranslatesTheTexts)
+{
+    MainWindow main;
+    main.setUpAndShow();
+    LocaleSetting::setEnglish();
+    QApplication::processEvents();
+    auto* home = qobject_cast<MyHomePage*>(main.app()->home());
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(home->commandBar()->pageButton(3), Qt::LeftButton);
+    EXPECT_EQ(home->commandBar()->writeButton()->text(), QStringLiteral("WRITE"));
+    LocaleSetting::setChinese();
+    QApplication::processEvents();
+    auto* rebuilt = qobject_cast<MyHomePage*>(main.app()->home());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, home);
+    EXPECT_EQ(rebuilt->pageIndex(), 3);
+    EXPECT_TRUE(rebuilt->commandBar()->pageButton(3)->isChecked());
+    EXPECT_EQ(rebuilt->commandBar()->writeButton()->text(), QStringLiteral("写入DSP"));
+    EXPECT_EQ(rebuilt->title(), QStringLiteral("KORVELL"));
+}
+
+TEST_F(HomeInWindowTest, TheCloseButtonClosesTheWindow)
+{
+    MainWindow main;
+    main.setUpAndShow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* home = qobject_cast<MyHomePage*>(main.app()->home());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->headerBar()->closeButton()->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(home->headerBar()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(HomeInWindowTest, DraggingTheHeaderBarMovesTheWindow)
+{
+    MainWindow main;
+    main.setUpAndShow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* home = qobject_cast<MyHomePage*>(main.app()->home());
+    ASSERT_NE(home, nullptr);
+    HeaderBar* header = home->headerBar();
+    const QPoint before = main.pos();
+    const QPoint grab(400, 20);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 40)), header->mapToGlobal(QPointF(grab + QPoint(30, 40))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, grab + QPoint(30, 40));
+    EXPECT_EQ(main.pos(), before + QPoint(30, 40));
+}
+
+} // namespace
+} // namespace korvell

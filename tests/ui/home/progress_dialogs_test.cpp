@@ -1,0 +1,138 @@
+#include "core/bus/topics.h"
+#include "core/models/device.h"
+#include "core/store/data_center.h"
+#include "ui/home/import_dialog.h"
+#include "ui/home/init_dialog.h"
+#include "core/protocol/message2/import_message.h"
+#include "core/protocol/message_center.h"
+
+#include "home_fixture.h"
+
+#include <QProgressBar>
+
+namespace korvell {
+namespace {
+
+class ProgressDialogTest : public testing::UiHostFixture {
+protected:
+    void SetUp() override
+    {
+        UiHostFixture::SetUp();
+        showWindow();
+    }
+
+    template <typename T>
+    T* open(T* dialog)
+    {
+        dialog->setOnClosed([this](ModalOverlay::Result r) {
+            closed = true;
+            result = r;
+        });
+        dialog->open();
+        return dialog;
+    }
+
+    // Slices of the import frames written so far (version-2 frames, code 2).
+    std::vector<int> importSlices() const
+    {
+        std::vector<int> slices;
+        for (const Bytes& frame : writtenFrames())
+            if (frame.size() > 5 && frame[0] == 0xFA && frame[4] == 2)
+                slices.push_back(frame[5]);
+        return slices;
+    }
+
+    bool closed = false;
+    ModalOverlay::Result result;
+};
+
+TEST_F(ProgressDialogTest, InitDialogStartsEmptyFollowsTheDownloadAndClosesWhenItEnds)
+{
+    DataCenter::initProgress = 0.7;
+    auto* dialog = open(new InitDialog(window.get(), false));
+    EXPECT_EQ(DataCenter::initProgress, 0.0);
+    EXPECT_EQ(dialog->bar()->value(), 0);
+    Device::setInitProgress(100, 40);
+    EXPECT_EQ(dialog->bar()->value(), 400);
+    EXPECT_FALSE(closed);
+    Device::setInitProgress(100, 100);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(1));
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kInitFinished), 0u);
+}
+
+TEST_F(ProgressDialogTest, InitDialogIsDismissibleOnlyAfterAFactoryRestore)
+{
+    auto* afterConnection = open(new InitDialog(window.get(), false));
+    QTest::mouseClick(afterConnection, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(closed);
+    publish(topics::kInitFinished, 0);
+    ASSERT_TRUE(closed);
+
+    closed = false;
+    auto* afterRestore = open(new InitDialog(window.get(), true));
+    QTest::mouseClick(afterRestore, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(ProgressDialogTest, AStalledDownloadClosesTheDialogWithAToast)
+{
+    open(new InitDialog(window.get(), false));
+    clock.advance(std::chrono::seconds(10));
+    Device::setInitProgress(100, 50); // progress starts the wait over
+    clock.advance(std::chrono::seconds(14));
+    EXPECT_FALSE(closed);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(0));
+    EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("stopped sending")));
+}
+
+TEST_F(ProgressDialogTest, ALostLinkClosesTheInitDialogWithAToast)
+{
+    connectDevice();
+    open(new InitDialog(window.get(), false));
+    platform.injectConnectionState(kDeviceId, "disconnected");
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("connection was lost")));
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST_F(ProgressDialogTest, ImportDialogSendsTheNextSliceOnEachAcknowledgement)
+{
+    connectDevice();
+    auto* dialog = open(new ImportDialog(window.get()));
+    MessageCenter::sendMessage(ImportMessage(0)); // the home screen sends slice 0
+    for (int i = 0; i < 3; ++i)
+        publish(topics::kImport, 1);
+    flushWrites();
+    EXPECT_EQ(dialog->ackCount(), 3);
+    EXPECT_DOUBLE_EQ(dialog->importProgress(), 3.0 / 7.0);
+    EXPECT_EQ(dialog->bar()->value(), 429);
+    EXPECT_EQ(importSlices(), (std::vector<int>{0, 1, 2, 3}));
+    for (int i = 0; i < 3; ++i)
+        publish(topics::kImport, 1);
+    EXPECT_FALSE(closed);
+    publish(topics::kImport, 1);
+    flushWrites();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(1));
+    EXPECT_EQ(importSlices(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    publish(topics::kImport, 1); // the acknowledgement of slice 7 finds no one
+    flushWrites();
+    EXPECT_EQ(importSlices().size(), 8u);
+}
+
+TEST_F(ProgressDialogTest, AnImportWithoutAcknowledgementsEndsWithAToast)
+{
+    open(new ImportDialog(window.get()));
+    publish(topics::kImport, 1);
+    clock.advance(std::chrono::seconds(15));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(0));
+    EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("not completely imported")));
+}
+
+} // namespace
+} // namespace korvell
