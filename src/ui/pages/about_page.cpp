@@ -43,17 +43,6 @@ void sendReserve(int i, bool checked)
     }
 }
 
-// Opens a dialog of the page that deletes itself when it closes.
-template <typename Dialog>
-Dialog* openDialog(QWidget* page)
-{
-    auto* dialog = new Dialog(page);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QPoint centre = page->window()->mapToGlobal(page->window()->rect().center());
-    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
-    dialog->open();
-    return dialog;
-}
 } // namespace
 
 AboutPage::AboutPage(QWidget* parent) : QWidget(parent)
@@ -142,10 +131,10 @@ void AboutPage::_reservePressed(int i, bool checked)
     sendReserve(i, checked);
 }
 
-void AboutPage::_openRename() { openDialog<RenameDialog>(this); }
+void AboutPage::_openRename() { (new RenameDialog(this))->open(); }
 
-void AboutPage::_openPassword() { openDialog<ChangePasswordDialog>(this); }
+void AboutPage::_openPassword() { (new ChangePasswordDialog(this))->open(); }
 
-void AboutPage::_openRestore() { openDialog<RestoreDialog>(this); }
+void AboutPage::_openRestore() { (new RestoreDialog(this))->open(); }
 
 } // namespace korvell

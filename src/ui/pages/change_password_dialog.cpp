@@ -9,37 +9,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvell {
 
-ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent)
+ChangePasswordDialog::ChangePasswordDialog(QWidget* host)
+    : ModalOverlay(host, {300, 200}, bilingual("Changing Password", "修改密码"))
 {
-    setModal(true);
-    setFixedSize(300, 200);
-    setWindowTitle(bilingual("Changing Password", "修改密码"));
-    setStyleSheet(QStringLiteral("QDialog { background: #424242; } QLabel { color: white; font-size: 16px; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 12, 24, 12);
-    auto* title = new QLabel(bilingual("Changing Password", "修改密码"), this);
-    title->setObjectName(QStringLiteral("title"));
-    layout->addWidget(title, 0, Qt::AlignHCenter);
+    setDismissible(true);
+    titleLabel()->setAlignment(Qt::AlignCenter);
     _password = _makeField(bilingual("Enter new password", "输入新密码"));
     _confirmation = _makeField(bilingual("Confirm new password", "确认新密码"));
-    layout->addWidget(_password);
-    layout->addWidget(_confirmation);
-    _ok = new ClickButton(bilingual("OK", "确定"), this);
+    contentLayout()->addWidget(_password);
+    contentLayout()->addWidget(_confirmation);
+    _ok = new ClickButton(bilingual("OK", "确定"), panel());
     _ok->setMinimumWidth(100);
     _ok->setOnPressed([this] { _confirm(); });
-    layout->addWidget(_ok, 0, Qt::AlignHCenter);
-    setFocusProxy(_password);
-    QTimer::singleShot(0, _password, [field = _password] { field->setFocus(Qt::OtherFocusReason); });
+    contentLayout()->addWidget(_ok, 0, Qt::AlignHCenter);
+}
+
+void ChangePasswordDialog::open()
+{
+    ModalOverlay::open();
+    _password->setFocus(Qt::OtherFocusReason);
 }
 
 QLineEdit* ChangePasswordDialog::_makeField(const QString& hint)
 {
-    auto* field = new QLineEdit(this);
+    auto* field = new QLineEdit(panel());
     field->setPlaceholderText(hint);
     field->setEchoMode(QLineEdit::Password);
     field->setMaxLength(kMaxDigits);
@@ -66,7 +63,7 @@ void ChangePasswordDialog::_confirm()
     if (!ok)
         return;
     MessageCenter::sendMessage(PasswordMessage(number));
-    accept();
+    finish(1);
 }
 
 } // namespace korvell

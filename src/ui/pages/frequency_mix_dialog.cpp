@@ -11,39 +11,38 @@
 namespace korvell {
 
 namespace {
-QLabel* makeLabel(const QString& text, int pixelSize, QWidget* parent)
+QLabel* makeLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(pixelSize));
+    label->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     return label;
 }
 } // namespace
 
-FrequencyMixDialog::FrequencyMixDialog(QWidget* parent) : QDialog(parent, Qt::Popup)
+FrequencyMixDialog::FrequencyMixDialog(QWidget* host) : ModalOverlay(host, {332, 420}, bilingual("MIXING", "混频"))
 {
-    setFixedSize(332, 420);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QDialog { background: #424242; border-radius: 4px; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(makeLabel(bilingual("MIXING", "混频"), 18, this));
-    _switch = new RoundedCheckButton(60, this);
+    setDismissible(true);
+    titleLabel()->setAlignment(Qt::AlignCenter);
+    QVBoxLayout* layout = contentLayout();
+    _switch = new RoundedCheckButton(60, panel());
     _switch->setOnChanged([](bool on) { FrequencyMix::turn(on); });
     layout->addWidget(_switch, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(makeLabel(QStringLiteral("FL/FR"), 14, this));
-    _front = new RichSlider(this);
+    layout->addWidget(makeLabel(QStringLiteral("FL/FR"), panel()));
+    _front = new RichSlider(panel());
     _front->setOnChanged([](double value) { FrequencyMix::setFront(value); });
     layout->addWidget(_front);
-    layout->addWidget(makeLabel(QStringLiteral("RL/RR"), 14, this));
-    _rear = new RichSlider(this);
+    layout->addWidget(makeLabel(QStringLiteral("RL/RR"), panel()));
+    _rear = new RichSlider(panel());
     _rear->setOnChanged([](double value) { FrequencyMix::setRear(value); });
     layout->addWidget(_rear);
     layout->addStretch(1);
     _listener = FrequencyMix::instance().addListener([this] { _redraw(); });
     _redraw();
 }
+
+void FrequencyMixDialog::dispose() { _listener.reset(); }
 
 void FrequencyMixDialog::_redraw()
 {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/models/listener_handle.h"
-
-#include <QDialog>
+#include "ui/home/modal_overlay.h"
 
 namespace korvell {
 
@@ -12,15 +11,18 @@ class RoundedCheckButton;
 // Front/rear frequency mixing of version-1 devices: the on/off switch and the
 // FL/FR and RL/RR shares. Every change goes to the DSP at once. The dialog has
 // no close button; a click outside it closes it.
-class FrequencyMixDialog : public QDialog {
+class FrequencyMixDialog : public ModalOverlay {
     Q_OBJECT
 
 public:
-    explicit FrequencyMixDialog(QWidget* parent = nullptr);
+    explicit FrequencyMixDialog(QWidget* host);
 
     RoundedCheckButton* switchButton() const { return _switch; }
     RichSlider* frontSlider() const { return _front; }
     RichSlider* rearSlider() const { return _rear; }
+
+protected:
+    void dispose() override;
 
 private:
     void _redraw();

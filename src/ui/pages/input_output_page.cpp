@@ -201,22 +201,17 @@ void InputOutputPage::_slaveClicked(bool ticked)
     // The box shows the device's state until the user has confirmed.
     _slave->setChecked(DataCenter::bluetoothSlave);
     auto* dialog = new SlaveConfirmDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted)
+    // The dialog covers the window and may outlive the page (a language switch rebuilds it).
+    dialog->setOnClosed([page = QPointer<InputOutputPage>(this)](ModalOverlay::Result result) {
+        // Only OK switches slave mode on; CANCEL or a click outside changes nothing.
+        if (result == SlaveConfirmDialog::kConfirmed)
             Device::instance().setBluetoothSlave(true);
-        _redrawDevice();
+        if (page)
+            page->_redrawDevice();
     });
     dialog->open();
 }
 
-void InputOutputPage::_openFrequencyMix()
-{
-    auto* dialog = new FrequencyMixDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QPoint centre = mapToGlobal(rect().center());
-    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
-    dialog->open();
-}
+void InputOutputPage::_openFrequencyMix() { (new FrequencyMixDialog(this))->open(); }
 
 } // namespace korvell

@@ -20,31 +20,27 @@ QLabel* makeLabel(const QString& text, int pixelSize, QWidget* parent)
 }
 } // namespace
 
-RenameDialog::RenameDialog(QWidget* parent) : QDialog(parent)
+RenameDialog::RenameDialog(QWidget* host) : ModalOverlay(host, {650, 360}, bilingual("Channel Rename", "通道重命名"))
 {
-    setModal(true);
-    setFixedSize(650, 360);
-    setWindowTitle(bilingual("Channel Rename", "通道重命名"));
-    setStyleSheet(QStringLiteral("QDialog { background: #424242; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    auto* title = makeLabel(bilingual("Channel Rename", "通道重命名"), 18, this);
-    title->setObjectName(QStringLiteral("title"));
-    layout->addWidget(title, 0, Qt::AlignHCenter);
+    setDismissible(true);
+    titleLabel()->setAlignment(Qt::AlignCenter);
     auto* columns = new QHBoxLayout();
     columns->addWidget(_makeColumn(bilingual("Input Channel", "输入通道"), true));
     columns->addSpacing(24);
     columns->addWidget(_makeColumn(bilingual("Output Channel", "输出通道"), false));
-    layout->addLayout(columns, 1);
-    layout->addWidget(makeLabel(bilingual("Press Enter to confirm modification", "按回车确认修改"), 12, this), 0,
-                      Qt::AlignHCenter);
+    contentLayout()->addLayout(columns, 1);
+    contentLayout()->addWidget(
+        makeLabel(bilingual("Press Enter to confirm modification", "按回车确认修改"), 12, panel()), 0,
+        Qt::AlignHCenter);
     _deviceListener = Device::instance().addListener([this] { _redraw(); });
     _redraw();
 }
 
+void RenameDialog::dispose() { _deviceListener.reset(); }
+
 QWidget* RenameDialog::_makeColumn(const QString& title, bool inputs)
 {
-    auto* column = new QWidget(this);
+    auto* column = new QWidget(panel());
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeLabel(title, 14, column), 0, Qt::AlignHCenter);

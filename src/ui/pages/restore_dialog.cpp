@@ -11,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace korvell {
 
@@ -20,29 +19,23 @@ namespace {
 constexpr int kInitAfterRestore = 1;
 } // namespace
 
-RestoreDialog::RestoreDialog(QWidget* parent) : QDialog(parent, Qt::Popup)
+RestoreDialog::RestoreDialog(QWidget* host)
+    : ModalOverlay(host, {300, 100}, bilingual("Restore to factory configuration?", "确定还原为出厂配置？"))
 {
-    setFixedSize(300, 100);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QDialog { background: #424242; border-radius: 4px; }"
-                                 "QLabel { color: white; font-size: 14px; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 14, 20, 12);
-    auto* question = new QLabel(bilingual("Restore to factory configuration?", "确定还原为出厂配置？"), this);
-    question->setObjectName(QStringLiteral("question"));
-    layout->addWidget(question);
-    layout->addStretch(1);
+    setDismissible(true);
+    titleLabel()->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    _cancel = new ClickButton(bilingual("CANCEL", "取消"), this);
-    _cancel->setOnPressed([this] { reject(); });
-    _ok = new ClickButton(bilingual("OK", "确定"), this);
+    _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
+    _cancel->setOnPressed([this] { finish(0); });
+    _ok = new ClickButton(bilingual("OK", "确定"), panel());
     _ok->setOnPressed([this] { _restore(); });
     for (ClickButton* button : {_cancel, _ok}) {
         button->setMinimumWidth(80);
         buttons->addWidget(button);
     }
-    layout->addLayout(buttons);
+    contentLayout()->addStretch(1);
+    contentLayout()->addLayout(buttons);
 }
 
 void RestoreDialog::_restore()
@@ -50,7 +43,7 @@ void RestoreDialog::_restore()
     MessageCenter::sendMessage(ResetMessage());
     DataCenter::reset();
     Device::refresh();
-    accept();
+    finish(1);
     // The home screen opens the initialisation dialog; the DSP's next download fills the store.
     TopicBus::instance().publish(topics::kInitStarted, kInitAfterRestore);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/home/modal_overlay.h"
 
 namespace korvell {
 
@@ -9,11 +9,11 @@ class ClickButton;
 // Asks before the DSP is restored to its factory configuration. OK sends the
 // reset, puts the store back to the factory sets, redraws every screen and
 // announces the download that follows; CANCEL or a click outside changes nothing.
-class RestoreDialog : public QDialog {
+class RestoreDialog : public ModalOverlay {
     Q_OBJECT
 
 public:
-    explicit RestoreDialog(QWidget* parent = nullptr);
+    explicit RestoreDialog(QWidget* host);
 
     ClickButton* cancelButton() const { return _cancel; }
     ClickButton* okButton() const { return _ok; }

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/home/modal_overlay.h"
 
 namespace korvell {
 
 class ClickButton;
 
 // Asks before the DSP is switched to Bluetooth slave mode, which cuts the
-// control panel and Bluetooth music. Accepted only by OK.
-class SlaveConfirmDialog : public QDialog {
+// control panel and Bluetooth music. OK closes it with 1, CANCEL with 0; a click
+// outside closes it without a result.
+class SlaveConfirmDialog : public ModalOverlay {
     Q_OBJECT
 
 public:
-    explicit SlaveConfirmDialog(QWidget* parent = nullptr);
+    static constexpr int kConfirmed = 1;
+
+    explicit SlaveConfirmDialog(QWidget* host);
 
     ClickButton* cancelButton() const { return _cancel; }
     ClickButton* okButton() const { return _ok; }

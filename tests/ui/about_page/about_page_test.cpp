@@ -64,8 +64,12 @@ protected:
     template <typename Dialog>
     Dialog* dialog() const
     {
+        // A closed dialog is hidden at once and deleted later; only an open one counts.
         QApplication::processEvents();
-        return page->findChild<Dialog*>();
+        for (Dialog* open : window->findChildren<Dialog*>())
+            if (!open->isFinished())
+                return open;
+        return nullptr;
     }
 
     // Types text key by key, as a keyboard or an input method would deliver it.
@@ -304,7 +308,7 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
         ASSERT_TRUE(page->restoreButton()->hasAction());
         QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
         QApplication::processEvents();
-        auto* restore = page->findChild<RestoreDialog*>();
+        auto* restore = window.findChild<RestoreDialog*>();
         ASSERT_NE(restore, nullptr);
         QTest::mouseClick(restore->okButton(), Qt::LeftButton);
         EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);

@@ -31,8 +31,12 @@ protected:
     template <typename Dialog>
     Dialog* openDialog() const
     {
+        // A closed dialog is hidden at once and deleted later; only an open one counts.
         QApplication::processEvents();
-        return page->findChild<Dialog*>();
+        for (Dialog* open : window->findChildren<Dialog*>())
+            if (!open->isFinished())
+                return open;
+        return nullptr;
     }
 
     void type(InputOutputBox* box, const QString& text)
@@ -116,6 +120,15 @@ TEST_F(InputOutputPageTest, SlaveModeOnlyAfterOkAndOffAtOnce)
     QApplication::processEvents();
     EXPECT_FALSE(DataCenter::bluetoothSlave);
     EXPECT_FALSE(page->slaveBox()->isChecked());
+    EXPECT_TRUE(sent(BluetoothSlaveMessage::kCode).empty());
+
+    // A click outside the dialog closes it without a result: nothing changes either.
+    QTest::mouseClick(page->slaveBox(), Qt::LeftButton);
+    dialog = openDialog<SlaveConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(dialog->isFinished());
+    EXPECT_FALSE(DataCenter::bluetoothSlave);
     EXPECT_TRUE(sent(BluetoothSlaveMessage::kCode).empty());
 
     QTest::mouseClick(page->slaveBox(), Qt::LeftButton);
