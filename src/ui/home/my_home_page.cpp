@@ -26,6 +26,7 @@
 #include "ui/home/write_mode_dialog.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about_page.h"
+#include "ui/pages/input_output_page.h"
 #include "ui/shell/toast.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
@@ -87,10 +88,7 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
 
 MyHomePage::~MyHomePage() = default;
 
-QWidget* MyHomePage::_buildInputOutputPage()
-{
-    return new PagePlaceholder(bilingual("INPUT/OUTPUT", "输入/输出"), this);
-}
+QWidget* MyHomePage::_buildInputOutputPage() { return new InputOutputPage(this); }
 
 QWidget* MyHomePage::_buildEqualizerPage() { return new PagePlaceholder(bilingual("EQ/XOVER", "EQ/分频"), this); }
 
