@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/listener_handle.h"
+#include "ui/pages/route_fragment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,6 @@ namespace korvell {
 class CheckButton;
 class ClickButton;
 class InputOutputBox;
-class RouteFragment;
 
 // The input/output page: four route tabs over the routing and mixing panels,
 // the frequency-mixing command of version-1 devices, and at the bottom the
