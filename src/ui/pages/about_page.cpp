@@ -23,6 +23,15 @@ namespace korvell {
 namespace {
 constexpr int kColumnWidth = 280;
 
+// Device texts arrive padded with NUL characters, which have no glyph; the
+// store keeps them as received, the page shows the readable part.
+QString visibleText(const std::string& text)
+{
+    QString shown = QString::fromStdString(text);
+    shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return shown.trimmed();
+}
+
 // Device::roleId of the "Normal" role.
 constexpr int kNormalRole = 2;
 
@@ -100,8 +109,8 @@ void AboutPage::_redraw()
 {
     const Device& device = Device::instance();
     _version->setText(bilingual("Version: ", "软件版本: ") + QString::fromLatin1(kVersion));
-    _model->setText(bilingual("Model: ", "机型: ") + QString::fromStdString(DataCenter::model));
-    _firmware->setText(bilingual("Firmware: ", "固件: ") + QString::fromStdString(DataCenter::firmware));
+    _model->setText(bilingual("Model: ", "机型: ") + visibleText(DataCenter::model));
+    _firmware->setText(bilingual("Firmware: ", "固件: ") + visibleText(DataCenter::firmware));
     QString activation = bilingual("Activation Date: ", "激活日期: ") + QString::fromStdString(device.activationDate());
     if (device.expired())
         activation += QStringLiteral("（已过保修期）");

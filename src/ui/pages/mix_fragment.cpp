@@ -136,7 +136,12 @@ void MixFragment::redrawSources()
     }
 }
 
-QString MixFragment::routedName(int key) const { return inputName(Mix::instance().inputOfMix(key)); }
+QString MixFragment::routedName(int key) const
+{
+    // A route left behind by a free slot has no input to name.
+    const int input = Mix::instance().inputOfMix(key);
+    return input == kMixSlotFree ? QStringLiteral("--") : inputName(input);
+}
 
 void MixFragment::dropOnOutput(int output, int payload)
 {

@@ -124,7 +124,7 @@ TEST_F(AboutPageTest, BeforeAnyDeviceHasReported)
 TEST_F(AboutPageTest, DeviceIdentityAndWarrantyNote)
 {
     DataCenter::model = "DSP-816";
-    DataCenter::firmware = "2.04";
+    DataCenter::firmware = std::string("2.04\0\0\0\0", 8);
     DataCenter::activatedAt = LocalDateTime{2020, 1, 15, 10, 0, 0};
     Device::notify();
     EXPECT_EQ(page->modelLabel()->text(), QStringLiteral("Model: DSP-816"));

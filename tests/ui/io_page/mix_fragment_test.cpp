@@ -48,6 +48,11 @@ TEST_F(MixFragmentTest, ShowsFourteenOutputsAndTheSlots)
     EXPECT_EQ(panel->slotEntry(1)->slotCard()->name(), QStringLiteral("5R"));
     EXPECT_TRUE(panel->slotEntry(2)->isFree());
     EXPECT_EQ(panel->inputCard(15)->name(), QStringLiteral("8R"));
+    // A route a free slot left behind is listed without an input name.
+    DataCenter::activeMode.mixRoute[3][2] = 100;
+    panel->redraw();
+    ASSERT_NE(panel->routedCard(2, 3), nullptr);
+    EXPECT_EQ(panel->routedCard(2, 3)->nameLabel()->text(), QStringLiteral("--"));
 }
 
 TEST_F(MixFragmentTest, InputIntoAFreeSlotThenTheSlotOntoAnOutput)
