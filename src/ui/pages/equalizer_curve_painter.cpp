@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPolygonF>
+#include <QtMath>
 
 #include <algorithm>
 #include <charconv>
@@ -72,36 +73,30 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     const PlotGeometry plot(size);
     const double w = size.width();
     const double h = size.height();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 
     painter.save();
-    painter.fillRect(QRectF(QPointF(0, 0), size), plotBackground());
-
-    // Grid: 1-pixel dashes of 3 with gaps of 2, starting with a dash.
-    QPen dashed(gridColour(), 1.0);
-    dashed.setCosmetic(true);
-    dashed.setCapStyle(Qt::FlatCap);
-    dashed.setDashPattern({3.0, 2.0});
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(dashed);
-    for (int k = 0; k < 4; ++k) {
-        const double y = plot.levelY(k);
-        painter.drawLine(QPointF(PlotGeometry::kLeft, y), QPointF(w - PlotGeometry::kRight, y));
-    }
-    for (const int frequency : gridFrequencies) {
-        const double x = plot.x(frequency);
-        painter.drawLine(QPointF(x, 20), QPointF(x, h - 20));
-    }
+    // The fill, the dashed grid and the axis labels change only with the size;
+    // the labels lie outside the area the response and the markers can reach.
+    painter.drawImage(QPointF(0, 0), _backdrop(size, dpr));
 
     // The response; losses below the bottom of the axis are held on it.
-    painter.setRenderHint(QPainter::Antialiasing, true);
     QPolygonF response;
     response.reserve(static_cast<qsizetype>(_points.size()));
     for (const FreqGain& point : _points)
         response.append(QPointF(plot.x(point.frequency), plot.y(std::max(point.gain, PlotGeometry::kBottomGain))));
-    QPen line(responseColour(), 2.0);
-    line.setJoinStyle(Qt::RoundJoin);
+    // Hairlines shifted half a pixel up, down, left and right make the 2-pixel
+    // line: hairlines take the rasteriser's fast path, while a wide pen would be
+    // stroked as an outline on every drag movement.
+    QPen line(responseColour(), 1.0);
+    line.setCosmetic(true);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(line);
-    painter.drawPolyline(response);
+    for (const QPointF shift : {QPointF(0, -0.5), QPointF(0, 0.5), QPointF(-0.5, 0), QPointF(0.5, 0)}) {
+        painter.translate(shift);
+        painter.drawPolyline(response);
+        painter.translate(-shift);
+    }
 
     // Markers sit at each band's own frequency and gain, not on the response.
     std::vector<BandMarker> markers;
@@ -118,20 +113,11 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     painter.drawLine(QPointF(22, h - PlotGeometry::kBottom), QPointF(w - 15, h - PlotGeometry::kBottom));
     painter.drawLine(QPointF(PlotGeometry::kLeft, 20), QPointF(PlotGeometry::kLeft, h - 20));
 
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setPen(Qt::white);
-    for (const auto& [frequency, label] : frequencyLabels)
-        _drawCentred(painter, QString::fromLatin1(label), QPointF(plot.x(frequency), h - 15), _labelFont);
-    for (int k = 0; k < static_cast<int>(gainLabels.size()); ++k)
-        _drawCentred(painter, QString::fromLatin1(gainLabels[k]), QPointF(12.5, plot.levelY(k)), _labelFont);
-
     for (const BandMarker& marker : markers) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(markerColour());
-        painter.drawEllipse(marker.position, kMarkerRadius, kMarkerRadius);
-        painter.setPen(Qt::white);
-        _drawCentred(painter, QString::number(marker.band + 1), marker.position, _markerFont);
+        const QImage& sprite = _markerSprite(marker.band, dpr);
+        const double half = sprite.width() / dpr / 2.0;
+        painter.drawImage(QPointF(std::round(marker.position.x() - half), std::round(marker.position.y() - half)),
+                          sprite);
     }
 
     if (_highlightedBand != -1) {
@@ -139,12 +125,97 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
             return marker.band == _highlightedBand;
         });
         if (highlighted != markers.end()) {
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
             painter.setPen(Qt::white);
             _drawCentred(painter, hoverText(*highlighted),
                          QPointF(highlighted->position.x(), highlighted->position.y() - 12), _labelFont);
         }
     }
     painter.restore();
+}
+
+const QImage& EqualizerCurvePainter::_backdrop(QSizeF size, qreal dpr) const
+{
+    struct Cache {
+        QSizeF size;
+        qreal dpr = 0;
+        QFont font;
+        QImage image;
+    };
+    static Cache cache;
+    if (cache.size == size && cache.dpr == dpr && cache.font == _labelFont && !cache.image.isNull())
+        return cache.image;
+
+    QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const PlotGeometry plot(size);
+    const double w = size.width();
+    const double h = size.height();
+    painter.fillRect(QRectF(QPointF(0, 0), size), plotBackground());
+
+    // Grid: 1-pixel dashes of 3 with gaps of 2, starting with a dash. The -30 dB
+    // level is left to the solid frequency axis.
+    QPen dashed(gridColour(), 1.0);
+    dashed.setCosmetic(true);
+    dashed.setCapStyle(Qt::FlatCap);
+    dashed.setDashPattern({3.0, 2.0});
+    painter.setPen(dashed);
+    for (int k = 0; k < 4; ++k) {
+        const double y = plot.levelY(k);
+        painter.drawLine(QPointF(PlotGeometry::kLeft, y), QPointF(w - PlotGeometry::kRight, y));
+    }
+    for (const int frequency : gridFrequencies) {
+        const double x = plot.x(frequency);
+        painter.drawLine(QPointF(x, 20), QPointF(x, h - 20));
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::white);
+    for (const auto& [frequency, label] : frequencyLabels)
+        _drawCentred(painter, QString::fromLatin1(label), QPointF(plot.x(frequency), h - 15), _labelFont);
+    for (int k = 0; k < static_cast<int>(gainLabels.size()); ++k)
+        _drawCentred(painter, QString::fromLatin1(gainLabels[k]), QPointF(12.5, plot.levelY(k)), _labelFont);
+    painter.end();
+
+    cache = {size, dpr, _labelFont, image};
+    return cache.image;
+}
+
+const QImage& EqualizerCurvePainter::_markerSprite(int band, qreal dpr) const
+{
+    struct Cache {
+        qreal dpr = 0;
+        QFont font;
+        std::array<QImage, kBandCount> sprites;
+    };
+    static Cache cache;
+    if (cache.dpr != dpr || cache.font != _markerFont) {
+        cache.dpr = dpr;
+        cache.font = _markerFont;
+        cache.sprites = {};
+    }
+    QImage& sprite = cache.sprites[static_cast<std::size_t>(band)];
+    if (!sprite.isNull())
+        return sprite;
+
+    // A filled circle with the band number (1 to 36) centred on it, one pixel of room around it.
+    const double side = 2 * kMarkerRadius + 2;
+    sprite = QImage(QSize(qCeil(side * dpr), qCeil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QPointF centre(side / 2.0, side / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(markerColour());
+    painter.drawEllipse(centre, kMarkerRadius, kMarkerRadius);
+    painter.setPen(Qt::white);
+    _drawCentred(painter, QString::number(band + 1), centre, _markerFont);
+    return sprite;
 }
 
 std::optional<BandMarker> EqualizerCurvePainter::markerAt(QPointF point)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/curve/response_cache.h"
+#include "core/store/limits.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -75,6 +77,10 @@ public:
     static QString shortestDecimal(double value);
 
 private:
+    // The fill, grid and axis labels of a plot of this size, drawn once per size.
+    const QImage& _backdrop(QSizeF size, qreal dpr) const;
+    // A band's marker: the filled circle with its number.
+    const QImage& _markerSprite(int band, qreal dpr) const;
     void _drawCentred(QPainter& painter, const QString& text, QPointF centre, const QFont& font) const;
 
     int _highlightedBand;

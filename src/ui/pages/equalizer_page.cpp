@@ -1,0 +1,378 @@
+#include "ui/pages/equalizer_page.h"
+
+#include "core/bus/topics.h"
+#include "core/curve/response_cache.h"
+#include "core/models/cross_over.h"
+#include "core/models/equalizer.h"
+#include "core/protocol/message/equalizer_gain_message.h"
+#include "core/protocol/message_center.h"
+#include "core/store/data_center.h"
+#include "core/util/console.h"
+#include "ui/localization/bilingual.h"
+#include "ui/pages/equalizer_curve.h"
+#include "ui/pages/output_strip.h"
+#include "ui/pages/reset_dialog.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+#include "ui/widgets/entry_field.h"
+#include "ui/widgets/filter_box.h"
+#include "ui/widgets/frequency_box.h"
+#include "ui/widgets/gain_box.h"
+#include "ui/widgets/q_value_box.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvell {
+
+namespace {
+
+constexpr int kCommandWidth = 96;
+constexpr int kBarHeight = 80;
+constexpr int kMinFrequency = 20;
+constexpr int kMaxFrequency = 20000;
+constexpr double kMinGain = -30.0;
+constexpr double kMaxGain = 10.0;
+
+QLabel* barLabel(const QString& text, int pixelSize, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+// Redraws a box with the stored value. A box that already shows exactly that
+// value, untouched by the user since, is left alone: a drag notifies on every
+// movement and only one band column changes.
+void showValue(NumericEntryBox* box, double value)
+{
+    if (box->value() == value && !box->field()->isModified())
+        return;
+    box->setValue(value);
+}
+
+QString slopeListStyle()
+{
+    return QStringLiteral("QComboBox { color: white; background: #2A2D41; border: none; border-radius: 4px;"
+                          " padding: 0 8px; font-size: 14px; }"
+                          "QComboBox QAbstractItemView { color: white; background: #2A2D41;"
+                          " selection-background-color: #EFAA18; selection-color: black; }");
+}
+
+} // namespace
+
+EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
+{
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 8, 0, 0);
+    page->setSpacing(6);
+
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(12, 0, 12, 0);
+    top->setSpacing(0);
+    top->addWidget(_buildCommands());
+    for (int output = 0; output < kOutputCount; ++output) {
+        top->addStretch(1);
+        auto* strip = new OutputStrip(output, [this](int selected) { _selectChannel(selected); }, this);
+        _strips[static_cast<std::size_t>(output)] = strip;
+        top->addWidget(strip);
+    }
+    top->addStretch(1);
+    page->addLayout(top);
+
+    _curve = new EqualizerCurve(
+        [this](int band, double gain, int frequency, bool final) { _onBandDragged(band, gain, frequency, final); },
+        ResponseCache::freqGainPairs(), this);
+    _curve->setObjectName(QStringLiteral("curve"));
+    _curve->setMinimumHeight(120);
+    page->addWidget(_curve, 1);
+    page->addWidget(_buildBands());
+    page->addWidget(_buildCrossOverBar());
+
+    _equalizerListener = Equalizer::instance().addListener([this] { _showBands(); });
+    _crossOverListener = CrossOver::instance().addListener([this] { _showCrossOver(); });
+    _dataUpdated = TopicSubscription(topics::kDataUpdated, [this](int) { _onDataUpdated(); });
+
+    ResponseCache::initFilters();
+    _showLink();
+    _showBands();
+    _showCrossOver();
+}
+
+EqualizerPage::~EqualizerPage() = default;
+
+std::vector<int> EqualizerPage::channels()
+{
+    const int current = DataCenter::currentChannel;
+    if (!isLinked())
+        return {current};
+    // Pairs are 0/1, 2/3 ... 14/15.
+    return {current, current ^ 1};
+}
+
+bool EqualizerPage::isLinked() { return DataCenter::linked || DataCenter::forceLinked; }
+
+QWidget* EqualizerPage::_buildCommands()
+{
+    auto* commands = new QWidget(this);
+    auto* layout = new QVBoxLayout(commands);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    _linked = new CheckButton(bilingual("LINKED", "联动"), commands);
+    _linked->setObjectName(QStringLiteral("linked"));
+    _linked->setRadii(30, 30);
+    _linked->setOnChanged([this](bool linked) { _setLinked(linked); });
+    _volume = new ClickButton(bilingual("VOLUME", "音量"), commands);
+    _volume->setObjectName(QStringLiteral("volume"));
+    // Shown as an available command; it has nothing to do in this console.
+    _volume->setOnPressed([] {});
+    _reset = new ClickButton(bilingual("RESET", "复位"), commands);
+    _reset->setObjectName(QStringLiteral("reset"));
+    _reset->setOnPressed([this] { _openResetDialog(); });
+    for (QWidget* button : {static_cast<QWidget*>(_linked), static_cast<QWidget*>(_volume),
+                            static_cast<QWidget*>(_reset)}) {
+        button->setFixedWidth(kCommandWidth);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return commands;
+}
+
+QWidget* EqualizerPage::_buildBands()
+{
+    auto* bands = new QWidget(this);
+    auto* layout = new QHBoxLayout(bands);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    for (int band = 0; band < kBandCount; ++band) {
+        auto* column = new QVBoxLayout();
+        column->setSpacing(2);
+        auto* gain = new GainBox(bands);
+        gain->setObjectName(QStringLiteral("gain%1").arg(band));
+        gain->setOnChanged([this, band](double value) { _setGain(band, value); });
+        auto* frequency = new FrequencyBox(bands);
+        frequency->setObjectName(QStringLiteral("frequency%1").arg(band));
+        frequency->setOnChanged([this, band](int value) { _setFrequency(band, value); });
+        auto* q = new QValueBox(bands);
+        q->setObjectName(QStringLiteral("q%1").arg(band));
+        q->setOnChanged([this, band](double value) { _setQValue(band, value); });
+        _gains[static_cast<std::size_t>(band)] = gain;
+        _frequencies[static_cast<std::size_t>(band)] = frequency;
+        _qValues[static_cast<std::size_t>(band)] = q;
+        column->addWidget(gain, 0, Qt::AlignHCenter);
+        column->addWidget(frequency, 0, Qt::AlignHCenter);
+        column->addWidget(q, 0, Qt::AlignHCenter);
+        if (band > 0)
+            layout->addStretch(1);
+        layout->addLayout(column);
+    }
+    return bands;
+}
+
+QWidget* EqualizerPage::_buildCrossOverBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("crossOverBar"));
+    bar->setFixedHeight(kBarHeight);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(0x26, 0x32, 0x38)); // dark slate
+    bar->setPalette(palette);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->addStretch(1);
+    layout->addWidget(_buildFilterGroup(true));
+    layout->addStretch(1);
+    layout->addWidget(_buildFilterGroup(false));
+    layout->addStretch(1);
+    return bar;
+}
+
+QWidget* EqualizerPage::_buildFilterGroup(bool high)
+{
+    auto* group = new QWidget(this);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(barLabel(high ? bilingual("HPF", "高通滤波器") : bilingual("LPF", "低通滤波器"), 16, true, group));
+    layout->addSpacing(8);
+    layout->addWidget(barLabel(bilingual("FREQUENCY", "频率"), 14, false, group));
+    auto* frequency = new FilterBox(group);
+    frequency->setObjectName(high ? QStringLiteral("highFrequency") : QStringLiteral("lowFrequency"));
+    frequency->setOnChanged([this, high](int value) { high ? _setHighFrequency(value) : _setLowFrequency(value); });
+    layout->addWidget(frequency);
+    layout->addSpacing(8);
+    layout->addWidget(barLabel(bilingual("SLOPE", "斜率"), 14, false, group));
+    auto* slope = new QComboBox(group);
+    slope->setObjectName(high ? QStringLiteral("highSlope") : QStringLiteral("lowSlope"));
+    slope->setFixedHeight(30);
+    slope->setStyleSheet(slopeListStyle());
+    for (const int value : kSlopes)
+        slope->addItem(QStringLiteral("%1dB").arg(value), value);
+    // activated fires only for the user's choice, never for the page's own redraw.
+    connect(slope, &QComboBox::activated, this, [this, slope, high](int index) {
+        const int value = slope->itemData(index).toInt();
+        high ? _setHighSlope(value) : _setLowSlope(value);
+    });
+    layout->addWidget(slope);
+    (high ? _highFrequency : _lowFrequency) = frequency;
+    (high ? _highSlope : _lowSlope) = slope;
+    return group;
+}
+
+void EqualizerPage::_setLinked(bool linked)
+{
+    DataCenter::linked = linked;
+    _showLink();
+}
+
+void EqualizerPage::_selectChannel(int output)
+{
+    DataCenter::currentChannel = output;
+    _showLink();
+    ResponseCache::initFilters();
+    Equalizer::notify();
+    CrossOver::notify();
+}
+
+void EqualizerPage::_setGain(int band, double gain)
+{
+    Equalizer::setGain(channels(), band, gain);
+    Equalizer::linkedSend();
+    ResponseCache::changePeekFilter(band, Equalizer::currentFrequency(band), gain, Equalizer::currentQValue(band));
+}
+
+void EqualizerPage::_setFrequency(int band, int frequency)
+{
+    Equalizer::setFrequency(channels(), band, frequency);
+    Equalizer::linkedSend();
+    ResponseCache::changePeekFilter(band, frequency, Equalizer::currentGain(band), Equalizer::currentQValue(band));
+}
+
+void EqualizerPage::_setQValue(int band, double q)
+{
+    Equalizer::setQValue(channels(), band, q);
+    Equalizer::linkedSend();
+    ResponseCache::changePeekFilter(band, Equalizer::currentFrequency(band), Equalizer::currentGain(band), q);
+}
+
+void EqualizerPage::_onBandDragged(int band, double gain, int frequency, bool final)
+{
+    // The store follows every movement; the DSP hears only the end of the drag.
+    gain = std::clamp(std::round(gain / kGainStep) * kGainStep, kMinGain, kMaxGain);
+    const auto edited = channels();
+    Equalizer::setGain(edited, band, gain, final);
+    frequency = std::clamp(frequency, kMinFrequency, kMaxFrequency);
+    Equalizer::setFrequency(edited, band, frequency, final);
+    Equalizer::linkedSend();
+    ResponseCache::changePeekFilter(band, frequency, gain, Equalizer::currentQValue(band));
+}
+
+void EqualizerPage::_setHighFrequency(int frequency)
+{
+    CrossOver::setHighFrequency(channels(), frequency);
+    ResponseCache::changePassFilter(PassFilterKind::High, CrossOver::getHighOrder(DataCenter::currentChannel),
+                                    frequency);
+}
+
+void EqualizerPage::_setHighSlope(int slope)
+{
+    const int current = DataCenter::currentChannel;
+    CrossOver::setHighSlope(channels(), slope);
+    ResponseCache::changePassFilter(PassFilterKind::High, CrossOver::getHighOrder(current),
+                                    CrossOver::getHighFrequency(current));
+}
+
+void EqualizerPage::_setLowFrequency(int frequency)
+{
+    CrossOver::setLowFrequency(channels(), frequency);
+    ResponseCache::changePassFilter(PassFilterKind::Low, CrossOver::getLowOrder(DataCenter::currentChannel),
+                                    frequency);
+}
+
+void EqualizerPage::_setLowSlope(int slope)
+{
+    const int current = DataCenter::currentChannel;
+    CrossOver::setLowSlope(channels(), slope);
+    ResponseCache::changePassFilter(PassFilterKind::Low, CrossOver::getLowOrder(current),
+                                    CrossOver::getLowFrequency(current));
+}
+
+void EqualizerPage::_openResetDialog()
+{
+    auto* dialog = new ResetDialog([this] { _resetGains(); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void EqualizerPage::_resetGains()
+{
+    // Frequencies and Qs stay; every band of the edited outputs loses its gain and its place in the mask.
+    for (const int output : channels()) {
+        for (auto& band : DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)]) {
+            band.gain = 0;
+            band.valid = 0;
+        }
+        MessageCenter::sendMessage(EqualizerGainMessage(output));
+    }
+    Equalizer::notify();
+    ResponseCache::initFilters();
+}
+
+void EqualizerPage::_onDataUpdated()
+{
+    consoleLine("*** topicDataUpdated");
+    ResponseCache::initFilters();
+    // The whole store may have been replaced: read everything again.
+    _showLink();
+    _showBands();
+    _showCrossOver();
+    _curve->rebuild();
+}
+
+void EqualizerPage::_showLink()
+{
+    _linked->setChecked(isLinked());
+    const auto edited = channels();
+    for (OutputStrip* strip : _strips)
+        strip->setEdited(std::find(edited.begin(), edited.end(), strip->output()) != edited.end());
+}
+
+void EqualizerPage::_showBands()
+{
+    const auto& equalizer = Equalizer::instance();
+    const int channel = DataCenter::currentChannel;
+    for (int band = 0; band < kBandCount; ++band) {
+        const auto index = static_cast<std::size_t>(band);
+        const bool enabled = equalizer.enabled(band);
+        showValue(_gains[index], equalizer.gain(channel, band));
+        showValue(_frequencies[index], equalizer.frequency(channel, band));
+        showValue(_qValues[index], equalizer.qValue(channel, band));
+        _gains[index]->setEnabled(enabled);
+        _frequencies[index]->setEnabled(enabled);
+        _qValues[index]->setEnabled(enabled);
+    }
+}
+
+void EqualizerPage::_showCrossOver()
+{
+    const auto& crossOver = CrossOver::instance();
+    const int channel = DataCenter::currentChannel;
+    _highFrequency->setValue(crossOver.highFrequency(channel));
+    _lowFrequency->setValue(crossOver.lowFrequency(channel));
+    // A slope the list does not offer (only a device could store one) shows no entry.
+    _highSlope->setCurrentIndex(_highSlope->findData(crossOver.highSlope(channel)));
+    _lowSlope->setCurrentIndex(_lowSlope->findData(crossOver.lowSlope(channel)));
+}
+
+} // namespace korvell

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/bus/topic_subscription.h"
+#include "core/models/listener_handle.h"
+#include "core/store/limits.h"
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QComboBox;
+
+namespace korvell {
+
+class CheckButton;
+class ClickButton;
+class EqualizerCurve;
+class FilterBox;
+class FrequencyBox;
+class GainBox;
+class OutputStrip;
+class QValueBox;
+class ResetDialog;
+
+// The "EQ/XOVER" page: the 36 bands and the crossover of the current output,
+// its response curve with draggable bands, and the name, volume, mute and solo
+// of all 16 outputs. It keeps no values of its own: it reads the store through
+// the notifiers, changes it through their editors, and keeps the response cache
+// in step with every change it makes.
+class EqualizerPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // Crossover slopes in dB/oct offered by the slope lists (0 = off).
+    static constexpr std::array<int, 8> kSlopes = {0, -6, -12, -18, -24, -30, -36, -48};
+    static constexpr double kGainStep = 0.25;
+
+    explicit EqualizerPage(QWidget* parent = nullptr);
+    ~EqualizerPage() override;
+
+    // The outputs every EQ and crossover edit applies to: the current one and,
+    // while linked (by the user or the device), its pair partner.
+    static std::vector<int> channels();
+    static bool isLinked();
+
+    CheckButton* linkedButton() const { return _linked; }
+    ClickButton* volumeButton() const { return _volume; }
+    ClickButton* resetButton() const { return _reset; }
+    OutputStrip* outputStrip(int output) const { return _strips[static_cast<std::size_t>(output)]; }
+    EqualizerCurve* curve() const { return _curve; }
+    GainBox* gainBox(int band) const { return _gains[static_cast<std::size_t>(band)]; }
+    FrequencyBox* frequencyBox(int band) const { return _frequencies[static_cast<std::size_t>(band)]; }
+    QValueBox* qValueBox(int band) const { return _qValues[static_cast<std::size_t>(band)]; }
+    FilterBox* highFrequencyBox() const { return _highFrequency; }
+    FilterBox* lowFrequencyBox() const { return _lowFrequency; }
+    QComboBox* highSlopeList() const { return _highSlope; }
+    QComboBox* lowSlopeList() const { return _lowSlope; }
+
+private:
+    QWidget* _buildCommands();
+    QWidget* _buildBands();
+    QWidget* _buildCrossOverBar();
+    QWidget* _buildFilterGroup(bool high);
+
+    void _setLinked(bool linked);
+    void _selectChannel(int output);
+    void _setGain(int band, double gain);
+    void _setFrequency(int band, int frequency);
+    void _setQValue(int band, double q);
+    void _onBandDragged(int band, double gain, int frequency, bool final);
+    void _setHighFrequency(int frequency);
+    void _setHighSlope(int slope);
+    void _setLowFrequency(int frequency);
+    void _setLowSlope(int slope);
+    void _openResetDialog();
+    // Clears the gains of the edited outputs' bands and sends each output's gains at once.
+    void _resetGains();
+    void _onDataUpdated();
+
+    void _showLink();
+    void _showBands();
+    void _showCrossOver();
+
+    CheckButton* _linked = nullptr;
+    ClickButton* _volume = nullptr;
+    ClickButton* _reset = nullptr;
+    std::array<OutputStrip*, kOutputCount> _strips{};
+    EqualizerCurve* _curve = nullptr;
+    std::array<GainBox*, kBandCount> _gains{};
+    std::array<FrequencyBox*, kBandCount> _frequencies{};
+    std::array<QValueBox*, kBandCount> _qValues{};
+    FilterBox* _highFrequency = nullptr;
+    FilterBox* _lowFrequency = nullptr;
+    QComboBox* _highSlope = nullptr;
+    QComboBox* _lowSlope = nullptr;
+
+    ListenerHandle _equalizerListener;
+    ListenerHandle _crossOverListener;
+    TopicSubscription _dataUpdated;
+};
+
+} // namespace korvell

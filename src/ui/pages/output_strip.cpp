@@ -1,0 +1,105 @@
+#include "ui/pages/output_strip.h"
+
+#include "core/models/device.h"
+#include "core/models/mute.h"
+#include "core/models/volume.h"
+#include "ui/pages/channel_chip.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/material_icons.h"
+#include "ui/widgets/output_volume_box.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+
+QColor iconColour(bool bright)
+{
+    QColor colour(Qt::white);
+    if (!bright)
+        colour.setAlphaF(OutputStrip::kDimOpacity);
+    return colour;
+}
+
+} // namespace
+
+OutputStrip::OutputStrip(int output, std::function<void(int)> onSelect, QWidget* parent)
+    : QWidget(parent), _output(output)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    _chip = new ChannelChip(this);
+    _chip->setObjectName(QStringLiteral("chip%1").arg(output));
+    connect(_chip, &QAbstractButton::clicked, this, [output, onSelect = std::move(onSelect)] {
+        if (onSelect)
+            onSelect(output);
+    });
+    layout->addWidget(_chip);
+
+    _volume = new OutputVolumeBox(this);
+    _volume->setObjectName(QStringLiteral("volume%1").arg(output));
+    _volume->setFixedSize(ChannelChip::kWidth, 30);
+    _volume->setOnChanged([output](double db) { Volume::setOutput(output, db); });
+    layout->addWidget(_volume);
+
+    auto* switches = new QHBoxLayout();
+    switches->setContentsMargins(0, 0, 0, 0);
+    switches->setSpacing(4);
+    switches->addStretch(1);
+    _mute = new IconButton(MaterialIcons::kVolumeUp, kIconSize, Qt::white, this);
+    _mute->setObjectName(QStringLiteral("mute%1").arg(output));
+    _mute->setFixedSize(kIconSize, kIconSize);
+    _mute->setOnPressed([output] { Mute::set(output, !Mute::instance().get(output)); });
+    _solo = new IconButton(MaterialIcons::kMusicOff, kIconSize, Qt::white, this);
+    _solo->setObjectName(QStringLiteral("solo%1").arg(output));
+    _solo->setFixedSize(kIconSize, kIconSize);
+    _solo->setOnPressed([output] { Mute::setSolo(output, !Mute::instance().getSolo(output)); });
+    // The second press of a double tap plays every output instead of toggling solo again.
+    _solo->installEventFilter(this);
+    switches->addWidget(_mute);
+    switches->addWidget(_solo);
+    layout->addLayout(switches);
+
+    _deviceListener = Device::instance().addListener([this] { _showName(); });
+    _volumeListener = Volume::instance().addListener([this] { _showVolume(); });
+    _muteListener = Mute::instance().addListener([this] { _showMute(); });
+    _showName();
+    _showVolume();
+    _showMute();
+}
+
+void OutputStrip::setEdited(bool edited) { _chip->setEdited(edited); }
+
+bool OutputStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _solo && event->type() == QEvent::MouseButtonDblClick) {
+        Mute::allPlay();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OutputStrip::_showName()
+{
+    _chip->setText(QString::fromStdString(Device::instance().outputName(_output)));
+}
+
+void OutputStrip::_showVolume() { _volume->setValue(Volume::instance().output(_output)); }
+
+void OutputStrip::_showMute()
+{
+    const auto& mute = Mute::instance();
+    const bool muted = mute.get(_output);
+    _mute->setGlyph(muted ? MaterialIcons::kVolumeOff : MaterialIcons::kVolumeUp);
+    _mute->setColor(iconColour(!muted));
+    const bool solo = mute.getSolo(_output);
+    _solo->setGlyph(solo ? MaterialIcons::kMusicNote : MaterialIcons::kMusicOff);
+    _solo->setColor(iconColour(solo));
+}
+
+} // namespace korvell

@@ -1,0 +1,167 @@
+#include "ui/pages/delay_phase_page.h"
+
+#include "core/models/delay.h"
+#include "core/models/phase.h"
+#include "core/models/keyed_debouncer.h"
+#include "core/store/data_center.h"
+#include "support/core/host_fixture.h"
+#include "ui/pages/group_check_box.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/delay_box.h"
+#include "ui/widgets/entry_field.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace korvell {
+namespace {
+
+class DelayPhasePageTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        KeyedDebouncer::cancelAllPending();
+        page = std::make_unique<DelayPhasePage>();
+        page->resize(1280, 470);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        KeyedDebouncer::cancelAllPending();
+        HostFixture::TearDown();
+    }
+
+    // Shown milliseconds are stored in steps of 0.02 ms.
+    static void setStoredMs(int output, double ms)
+    {
+        DataCenter::activeMode.delays[static_cast<std::size_t>(output)] = static_cast<int>(std::lround(ms * 50));
+    }
+    static int stored(int output) { return DataCenter::activeMode.delays[static_cast<std::size_t>(output)]; }
+
+    void group(std::initializer_list<int> outputs)
+    {
+        for (const int output : outputs)
+            QTest::mouseClick(page->groupBox(output), Qt::LeftButton);
+    }
+    void step(int output, Qt::Key key) { QTest::keyClick(page->delayBox(output)->field(), key); }
+
+    std::unique_ptr<DelayPhasePage> page;
+};
+
+TEST_F(DelayPhasePageTest, ShowsMillisecondsAndCentimetres)
+{
+    setStoredMs(0, 1.0);
+    Delay::notify();
+    EXPECT_EQ(stored(0), 50);
+    EXPECT_EQ(page->delayBox(0)->text(), QStringLiteral("1.00"));
+    EXPECT_TRUE(page->delayBox(0)->distanceText().startsWith(QStringLiteral("34.00")));
+    EXPECT_EQ(page->nameLabel(0)->text(), QStringLiteral("1L"));
+    EXPECT_EQ(page->nameLabel(15)->text(), QStringLiteral("8R"));
+}
+
+TEST_F(DelayPhasePageTest, GroupedStepSkipsAnOutputThatWouldLeaveTheRange)
+{
+    setStoredMs(0, 0.0);
+    setStoredMs(1, 0.10);
+    setStoredMs(2, 5.0);
+    setStoredMs(3, 7.0);
+    Delay::notify();
+    group({0, 1, 2});
+    step(1, Qt::Key_Down);
+    EXPECT_EQ(stored(0), 0);
+    EXPECT_EQ(stored(1), 4);   // 0.08 ms
+    EXPECT_EQ(stored(2), 249); // 4.98 ms
+    EXPECT_EQ(stored(3), 350); // not grouped
+    EXPECT_EQ(page->delayBox(1)->text(), QStringLiteral("0.08"));
+
+    // The same at the top of the range.
+    setStoredMs(0, 20.0);
+    setStoredMs(1, 19.98);
+    Delay::notify();
+    step(0, Qt::Key_Up);
+    EXPECT_EQ(stored(0), 1000);
+    EXPECT_EQ(stored(1), 1000);
+    EXPECT_EQ(stored(2), 250);
+}
+
+TEST_F(DelayPhasePageTest, StepsSendOneDelayCommandPerMovedOutput)
+{
+    connectDevice();
+    setStoredMs(4, 2.0);
+    setStoredMs(6, 20.0);
+    Delay::notify();
+    group({4, 6});
+    step(4, Qt::Key_Up);
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    std::vector<int> codes;
+    for (const Bytes& frame : writtenFrames())
+        codes.push_back(frame.at(1));
+    EXPECT_EQ(codes, std::vector<int>({32 + 4})); // output 6 stayed at 20 ms
+}
+
+TEST_F(DelayPhasePageTest, TypedDelayChangesOnlyThatOutput)
+{
+    setStoredMs(0, 0.0);
+    setStoredMs(1, 0.10);
+    setStoredMs(2, 5.0);
+    Delay::notify();
+    group({0, 1, 2});
+    auto* field = page->delayBox(1)->field();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("3"));
+    page->delayBox(2)->field()->setFocus(); // leaving the field commits
+    EXPECT_EQ(stored(1), 150);
+    EXPECT_EQ(stored(0), 0);
+    EXPECT_EQ(stored(2), 250);
+}
+
+TEST_F(DelayPhasePageTest, UngroupedStepAtTheTopChangesNothing)
+{
+    setStoredMs(5, 20.0);
+    Delay::notify();
+    step(5, Qt::Key_Up);
+    EXPECT_EQ(stored(5), 1000);
+    EXPECT_EQ(page->delayBox(5)->text(), QStringLiteral("20.00"));
+}
+
+TEST_F(DelayPhasePageTest, PhaseOfAGroupedOutputInvertsOnlyThatOutput)
+{
+    group({2, 3});
+    QTest::mouseClick(page->phaseButton(2), Qt::LeftButton);
+    EXPECT_EQ(DataCenter::activeMode.phases[2], 1);
+    EXPECT_EQ(DataCenter::activeMode.phases[3], 0);
+    EXPECT_TRUE(page->phaseButton(2)->isChecked());
+    EXPECT_EQ(page->phaseButton(2)->text(), QStringLiteral("180°"));
+    EXPECT_FALSE(page->phaseButton(3)->isChecked());
+    EXPECT_EQ(page->phaseButton(3)->text(), QStringLiteral("0°"));
+}
+
+TEST_F(DelayPhasePageTest, LeavingThePageClearsTheGroupButKeepsDelays)
+{
+    setStoredMs(7, 3.0);
+    Delay::notify();
+    group({7, 9});
+    EXPECT_TRUE(page->isGrouped(7));
+    page->hide();
+    page->show();
+    EXPECT_FALSE(page->isGrouped(7));
+    EXPECT_FALSE(page->groupBox(9)->isChecked());
+    EXPECT_EQ(stored(7), 150);
+}
+
+TEST_F(DelayPhasePageTest, GroupBoxesTakeNoKeyboardFocus)
+{
+    for (int output = 0; output < kOutputCount; ++output)
+        EXPECT_EQ(page->groupBox(output)->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace
+} // namespace korvell

@@ -1,0 +1,369 @@
+#include "ui/pages/equalizer_page.h"
+
+#include "core/bus/topic_bus.h"
+#include "core/bus/topics.h"
+#include "core/curve/response_cache.h"
+#include "core/models/cross_over.h"
+#include "core/models/equalizer.h"
+#include "core/models/keyed_debouncer.h"
+#include "core/store/data_center.h"
+#include "core/util/console_capture.h"
+#include "support/core/host_fixture.h"
+#include "ui/pages/channel_chip.h"
+#include "ui/pages/equalizer_curve.h"
+#include "ui/pages/output_strip.h"
+#include "ui/pages/plot_geometry.h"
+#include "ui/pages/reset_dialog.h"
+#include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
+#include "ui/widgets/entry_field.h"
+#include "ui/widgets/filter_box.h"
+#include "ui/widgets/frequency_box.h"
+#include "ui/widgets/gain_box.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/output_volume_box.h"
+#include "ui/widgets/q_value_box.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
+#include <memory>
+
+namespace korvell {
+namespace {
+
+constexpr int kGainCode = 224;      // one band's gain
+constexpr int kFrequencyCode = 226; // one band's frequency
+constexpr int kChannelGainCode = 64; // + channel: all gains of a channel
+constexpr int kCrossOverCode = 81;
+
+class EqualizerPageTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        KeyedDebouncer::cancelAllPending();
+        ResponseCache::reset();
+        EqualizerCurvePainter::bandMarkers.clear();
+        connectDevice();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        EqualizerCurvePainter::bandMarkers.clear();
+        ResponseCache::reset();
+        KeyedDebouncer::cancelAllPending();
+        HostFixture::TearDown();
+    }
+
+    void showPage()
+    {
+        page = std::make_unique<EqualizerPage>();
+        page->resize(1280, 470);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->curve()->repaint();
+    }
+
+    EqualizerCurve* curve() const { return page->curve(); }
+
+    QPoint markerOf(int band) const
+    {
+        for (const BandMarker& marker : EqualizerCurvePainter::bandMarkers)
+            if (marker.band == band)
+                return marker.position.toPoint();
+        ADD_FAILURE() << "no marker for band " << band;
+        return {};
+    }
+
+    // Presses on a marker, moves along path (past the drag threshold) and keeps the button down.
+    void dragWithoutRelease(QPoint from, const std::vector<QPoint>& path)
+    {
+        QTest::mousePress(curve(), Qt::LeftButton, {}, from);
+        for (const QPoint& point : path) {
+            QTest::mouseMove(curve(), point);
+            curve()->repaint();
+        }
+    }
+
+    // Codes of the frames written once every pending editor timer has fired.
+    std::vector<int> sentCodes()
+    {
+        clock.advance(std::chrono::milliseconds(100));
+        flushWrites();
+        std::vector<int> codes;
+        for (const Bytes& frame : writtenFrames())
+            codes.push_back(frame.at(1));
+        platform.clearRecords();
+        return codes;
+    }
+
+    static const EqualizerModel& band(int channel, int index)
+    {
+        return DataCenter::activeMode.equalizers[static_cast<std::size_t>(channel)][static_cast<std::size_t>(index)];
+    }
+
+    void commitText(QWidget* field, const QString& text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        page->linkedButton()->setFocus(); // the focus leaves: the box commits
+    }
+
+    std::unique_ptr<EqualizerPage> page;
+};
+
+TEST_F(EqualizerPageTest, DragAboveThePlotStoresTheTopAndSendsOnceOnRelease)
+{
+    showPage();
+    const QPoint start = markerOf(3);
+    const int startFrequency = band(0, 3).frequency;
+    dragWithoutRelease(start, {QPoint(start.x() + 30, start.y() - 20), QPoint(start.x() + 40, -80)});
+    EXPECT_EQ(band(0, 3).gain, 1000);
+    EXPECT_GT(band(0, 3).frequency, startFrequency);
+    // The boxes and the curve follow every movement, the DSP hears nothing yet.
+    EXPECT_EQ(page->gainBox(3)->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(page->frequencyBox(3)->text(), QString::number(band(0, 3).frequency));
+    EXPECT_TRUE(sentCodes().empty());
+
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, QPoint(start.x() + 40, -80));
+    EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
+}
+
+TEST_F(EqualizerPageTest, DragBelowAndLeftOfThePlotClampsToTheAxes)
+{
+    showPage();
+    const QPoint start = markerOf(10);
+    dragWithoutRelease(start, {QPoint(start.x() - 30, start.y() + 30), QPoint(-40, curve()->height() + 60)});
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, QPoint(-40, curve()->height() + 60));
+    EXPECT_EQ(band(0, 10).gain, -3000);
+    EXPECT_EQ(band(0, 10).frequency, 20);
+    EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
+}
+
+TEST_F(EqualizerPageTest, DragQuantisesToQuarterDecibels)
+{
+    showPage();
+    const QPoint start = markerOf(20);
+    const PlotGeometry plot{QSizeF(curve()->size())};
+    // Aim between two quarters: -3.1 dB is stored as -3.00 dB.
+    dragWithoutRelease(start, {QPoint(start.x(), start.y() + 30),
+                               QPoint(start.x(), static_cast<int>(std::lround(plot.y(-3.1))))});
+    const double reported = curve()->dragGain();
+    EXPECT_EQ(band(0, 20).gain, static_cast<int>(std::lround(std::round(reported / 0.25) * 25)));
+    EXPECT_EQ(band(0, 20).gain % 25, 0);
+    QTest::mouseRelease(curve(), Qt::LeftButton);
+}
+
+TEST_F(EqualizerPageTest, ClickOnAMarkerChangesAndSendsNothing)
+{
+    showPage();
+    const ModeModel before = DataCenter::activeMode;
+    QTest::mouseClick(curve(), Qt::LeftButton, {}, markerOf(5));
+    EXPECT_EQ(DataCenter::activeMode, before);
+    EXPECT_TRUE(sentCodes().empty());
+}
+
+TEST_F(EqualizerPageTest, LinkedEditsChangeBothOutputsOfThePair)
+{
+    DataCenter::currentChannel = 4;
+    showPage();
+    QTest::mouseClick(page->linkedButton(), Qt::LeftButton);
+    EXPECT_TRUE(DataCenter::linked);
+    EXPECT_TRUE(page->linkedButton()->isChecked());
+    commitText(page->gainBox(2)->field(), QStringLiteral("-6"));
+    EXPECT_EQ(band(4, 2).gain, -600);
+    EXPECT_EQ(band(5, 2).gain, -600);
+    EXPECT_EQ(band(3, 2).gain, 0);
+    EXPECT_TRUE(page->outputStrip(4)->chip()->isEdited());
+    EXPECT_TRUE(page->outputStrip(5)->chip()->isEdited());
+    EXPECT_FALSE(page->outputStrip(3)->chip()->isEdited());
+}
+
+TEST_F(EqualizerPageTest, ForceLinkedKeepsTheButtonCheckedAndEditsThePair)
+{
+    DataCenter::forceLinked = true;
+    DataCenter::currentChannel = 4;
+    showPage();
+    EXPECT_TRUE(page->linkedButton()->isChecked());
+    QTest::mouseClick(page->linkedButton(), Qt::LeftButton);
+    EXPECT_FALSE(DataCenter::linked);
+    EXPECT_TRUE(page->linkedButton()->isChecked());
+    commitText(page->frequencyBox(7)->field(), QStringLiteral("4321"));
+    EXPECT_EQ(band(4, 7).frequency, 4321);
+    EXPECT_EQ(band(5, 7).frequency, 4321);
+    EXPECT_TRUE(page->outputStrip(5)->chip()->isEdited());
+}
+
+TEST_F(EqualizerPageTest, SelectingAnOddOutputWhileLinkedEditsItAndTheOneBefore)
+{
+    DataCenter::linked = true;
+    DataCenter::activeMode.equalizers[7][0].gain = -450;
+    showPage();
+    QTest::mouseClick(page->outputStrip(7)->chip(), Qt::LeftButton);
+    EXPECT_EQ(DataCenter::currentChannel, 7);
+    EXPECT_EQ(EqualizerPage::channels(), std::vector<int>({7, 6}));
+    EXPECT_EQ(page->gainBox(0)->text(), QStringLiteral("-4.50"));
+    EXPECT_FALSE(page->outputStrip(0)->chip()->isEdited());
+    EXPECT_TRUE(page->outputStrip(6)->chip()->isEdited());
+}
+
+TEST_F(EqualizerPageTest, ResetOnALinkedPairClearsBothAndSendsTwoChannelGainCommands)
+{
+    DataCenter::linked = true;
+    DataCenter::currentChannel = 2;
+    for (const int channel : {2, 3, 4})
+        for (auto& b : DataCenter::activeMode.equalizers[static_cast<std::size_t>(channel)]) {
+            b.gain = 300;
+            b.valid = 1;
+            b.frequency = 1234;
+        }
+    showPage();
+
+    QTest::mouseClick(page->resetButton(), Qt::LeftButton);
+    auto* dialog = page->findChild<ResetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    for (int b = 0; b < kBandCount; ++b) {
+        for (const int channel : {2, 3}) {
+            EXPECT_EQ(band(channel, b).gain, 0);
+            EXPECT_EQ(band(channel, b).valid, 0);
+            EXPECT_EQ(band(channel, b).frequency, 1234);
+        }
+        EXPECT_EQ(band(4, b).gain, 300);
+    }
+    EXPECT_EQ(sentCodes(), std::vector<int>({kChannelGainCode + 2, kChannelGainCode + 3}));
+    EXPECT_EQ(page->gainBox(0)->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(EqualizerPageTest, ResetCancelChangesNothing)
+{
+    DataCenter::activeMode.equalizers[0][4].gain = 300;
+    showPage();
+    QTest::mouseClick(page->resetButton(), Qt::LeftButton);
+    auto* dialog = page->findChild<ResetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(band(0, 4).gain, 300);
+    EXPECT_TRUE(sentCodes().empty());
+}
+
+TEST_F(EqualizerPageTest, SteepestSlopeIsSentAsMinus48AndDrawnAsMinus24)
+{
+    DataCenter::activeMode.crossOvers[0].highFrequency = 200;
+    showPage();
+    QComboBox* list = page->highSlopeList();
+    const int index = list->findText(QStringLiteral("-48dB"));
+    ASSERT_GE(index, 0);
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+    EXPECT_EQ(DataCenter::activeMode.crossOvers[0].highSlope, -48);
+    const std::vector<FreqGain> drawn = ResponseCache::freqGainPairs();
+
+    const auto frames = [&] {
+        clock.advance(std::chrono::milliseconds(100));
+        flushWrites();
+        return writtenFrames();
+    }();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].at(1), kCrossOverCode);
+    // The slope travels as a signed byte: -48 is 0xD0.
+    EXPECT_NE(std::find(frames[0].begin(), frames[0].end(), 0xD0), frames[0].end());
+
+    DataCenter::activeMode.crossOvers[0].highSlope = -24;
+    ResponseCache::initFilters();
+    const auto& minus24 = ResponseCache::freqGainPairs();
+    ASSERT_EQ(drawn.size(), minus24.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i].gain, minus24[i].gain, 1e-9);
+    EXPECT_LT(drawn.front().gain, -30.0); // a real high-pass, not a flat line
+}
+
+TEST_F(EqualizerPageTest, BandsMissingFromThe31BandLayoutCannotBeChanged)
+{
+    DataCenter::eqBandCount = 31;
+    showPage();
+    for (int b = 0; b < kBandCount; ++b) {
+        const bool missing = b == 1 || b == 8 || b == 15 || b == 29 || b == 30;
+        EXPECT_EQ(page->gainBox(b)->isEnabled(), !missing) << b;
+        EXPECT_EQ(page->frequencyBox(b)->isEnabled(), !missing) << b;
+        EXPECT_EQ(page->qValueBox(b)->isEnabled(), !missing) << b;
+    }
+    const ModeModel before = DataCenter::activeMode;
+    const QPoint start = markerOf(8);
+    dragWithoutRelease(start, {QPoint(start.x() + 30, start.y() - 30), QPoint(start.x() + 60, start.y() - 60)});
+    QTest::mouseRelease(curve(), Qt::LeftButton);
+    EXPECT_EQ(DataCenter::activeMode, before);
+    EXPECT_TRUE(sentCodes().empty());
+}
+
+TEST_F(EqualizerPageTest, TypedGainMovesTheCurveAtTheBandsFrequency)
+{
+    showPage();
+    commitText(page->frequencyBox(12)->field(), QStringLiteral("1000"));
+    commitText(page->gainBox(12)->field(), QStringLiteral("6"));
+    EXPECT_EQ(band(0, 12).gain, 600);
+    const auto& points = ResponseCache::freqGainPairs();
+    const auto peak = std::max_element(points.begin(), points.end(),
+                                       [](const FreqGain& a, const FreqGain& b) { return a.gain < b.gain; });
+    EXPECT_NEAR(peak->gain, 6.0, 0.05);
+    EXPECT_NEAR(peak->frequency, 1000.0, 15.0);
+}
+
+TEST_F(EqualizerPageTest, DataUpdatedRereadsTheStoreAndTheCurve)
+{
+    showPage();
+    ConsoleCapture console;
+    DataCenter::activeMode.equalizers[0][0].gain = -900;
+    DataCenter::activeMode.crossOvers[0].lowFrequency = 5000;
+    TopicBus::instance().publish(topics::kDataUpdated, 0);
+    EXPECT_TRUE(console.contains("*** topicDataUpdated"));
+    EXPECT_EQ(page->gainBox(0)->text(), QStringLiteral("-9.00"));
+    EXPECT_EQ(page->lowFrequencyBox()->text(), QStringLiteral("5000"));
+    const auto& points = ResponseCache::freqGainPairs();
+    EXPECT_LT(points.front().gain, -8.0);
+}
+
+TEST_F(EqualizerPageTest, MuteSoloAndAllPlay)
+{
+    showPage();
+    QTest::mouseClick(page->outputStrip(3)->muteButton(), Qt::LeftButton);
+    EXPECT_EQ(DataCenter::mutes[3], 1);
+    QTest::mouseClick(page->outputStrip(5)->soloButton(), Qt::LeftButton);
+    EXPECT_TRUE(DataCenter::solos[5]);
+    EXPECT_EQ(DataCenter::mutes[0], 1);
+    EXPECT_EQ(DataCenter::mutes[5], 0);
+    QTest::mouseDClick(page->outputStrip(9)->soloButton(), Qt::LeftButton);
+    for (int output = 0; output < kOutputCount; ++output) {
+        EXPECT_EQ(DataCenter::mutes[static_cast<std::size_t>(output)], 0) << output;
+        EXPECT_FALSE(DataCenter::solos[static_cast<std::size_t>(output)]) << output;
+    }
+}
+
+TEST_F(EqualizerPageTest, VolumeBoxSetsTheOutputVolume)
+{
+    showPage();
+    commitText(page->outputStrip(6)->volumeBox()->field(), QStringLiteral("-3.3"));
+    EXPECT_EQ(DataCenter::activeMode.volumes[6], -325);
+    EXPECT_EQ(sentCodes(), std::vector<int>({16 + 6}));
+}
+
+TEST_F(EqualizerPageTest, PageStopsListeningWhenDestroyed)
+{
+    const auto subscribers = TopicBus::instance().subscriberCount(topics::kDataUpdated);
+    const auto equalizerListeners = Equalizer::instance().listenerCount();
+    const auto crossOverListeners = CrossOver::instance().listenerCount();
+    showPage();
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kDataUpdated), subscribers + 1);
+    EXPECT_GT(Equalizer::instance().listenerCount(), equalizerListeners);
+    page.reset();
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kDataUpdated), subscribers);
+    EXPECT_EQ(Equalizer::instance().listenerCount(), equalizerListeners);
+    EXPECT_EQ(CrossOver::instance().listenerCount(), crossOverListeners);
+    TopicBus::instance().publish(topics::kDataUpdated, 0); // reaches no dead page
+}
+
+} // namespace
+} // namespace korvell
