@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+
 namespace korvell {
 
 // A local (wall-clock) date and time, as the DSP and the host exchange it.
