@@ -57,11 +57,18 @@ void PillButton::setTextPixelSize(int pixelSize)
     update();
 }
 
+QString PillButton::shownText() const
+{
+    QString shown = text();
+    shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return shown;
+}
+
 QSize PillButton::sizeHint() const
 {
     QFont f = font();
     f.setPixelSize(_textPixelSize);
-    const int textWidth = qCeil(QFontMetricsF(f).horizontalAdvance(text()));
+    const int textWidth = qCeil(QFontMetricsF(f).horizontalAdvance(shownText()));
     return {textWidth + 2 * kPaddingX, kHeight};
 }
 
@@ -86,7 +93,8 @@ void PillButton::paintEvent(QPaintEvent*)
     QFont f = font();
     f.setPixelSize(_textPixelSize);
     const qreal available = std::max<qreal>(1.0, width() - 8.0);
-    const qreal needed = QFontMetricsF(f).horizontalAdvance(text());
+    const QString shown = shownText();
+    const qreal needed = QFontMetricsF(f).horizontalAdvance(shown);
     QRectF textArea = area;
     if (needed > available) {
         const qreal scale = available / needed;
@@ -97,7 +105,7 @@ void PillButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(f);
     painter.setPen(textColor());
-    painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace korvell

@@ -28,6 +28,10 @@ public:
     qreal rightRadius() const { return _rightRadius; }
     void setTextPixelSize(int pixelSize);
 
+    // The text as drawn: control characters (such as the NUL padding of a device
+    // field) take no room and draw nothing.
+    QString shownText() const;
+
     virtual QColor backgroundColor() const = 0;
     virtual QColor textColor() const = 0;
 

@@ -86,6 +86,14 @@ TEST_F(ControlsTest, LabelButtonCannotBePressed)
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(ControlsTest, PillTextsDrawNoControlCharacters)
+{
+    // A device field padded with NULs shows only its characters.
+    auto* label = add<LabelButton>(QStringLiteral("Firmware: V1.0") + QString(12, QChar(0)));
+    EXPECT_EQ(label->shownText(), QStringLiteral("Firmware: V1.0"));
+    EXPECT_EQ(label->text().size(), 26);
+}
+
 TEST_F(ControlsTest, RoundedCheckButtonShowsItsStateInTheInterfaceLanguage)
 {
     auto* button = add<RoundedCheckButton>(60);
