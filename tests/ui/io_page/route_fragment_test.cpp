@@ -52,7 +52,8 @@ TEST_F(RouteFragmentTest, DroppingAnInputRoutesItAt100AndEndsTheDrag)
         if (hop == 0)
             EXPECT_TRUE(panel->isDragging());
     });
-    DragDriver::grab(panel->sourceCard(2)->editableName());
+    // Grabbed by its name, as a user would.
+    DragDriver::grab(panel->sourceCard(2)->editableName()->editor());
 
     ASSERT_EQ(driver.drags(), 1);
     EXPECT_EQ(driver.lastPayload(), 2);

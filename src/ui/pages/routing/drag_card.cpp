@@ -82,7 +82,7 @@ void DragCard::startDrag(QPoint grabPoint)
     QPointer<DragCard> self(this);
     auto* drag = new QDrag(this);
     drag->setMimeData(RoutePayload::make(_payload));
-    drag->setPixmap(grab());
+    drag->setPixmap(_copy());
     drag->setHotSpot(grabPoint);
     if (onDragStarted)
         onDragStarted();
@@ -126,6 +126,27 @@ bool DragCard::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QPixmap DragCard::_copy()
+{
+    // The card without whatever lies behind it: the rounded corners stay see-through.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap copy(size() * ratio);
+    copy.setDevicePixelRatio(ratio);
+    copy.fill(Qt::transparent);
+    render(&copy, QPoint(), QRegion(), QWidget::DrawChildren);
+    return copy;
+}
+
+void DragCard::showEvent(QShowEvent* event)
+{
+    // Children that filter their own parts (an editable name watching its editor)
+    // installed those filters after this card's; installing again puts the card's
+    // first, so a press and move on them still starts a drag.
+    for (QObject* child : children())
+        _watch(child);
+    QWidget::showEvent(event);
 }
 
 void DragCard::_watch(QObject* object)

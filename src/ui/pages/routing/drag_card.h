@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -45,10 +46,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void _watch(QObject* object);
+    QPixmap _copy();
 
     QColor _background = Qt::transparent;
     QColor _outline = Qt::transparent;

@@ -7,6 +7,7 @@
 #include "ui/widgets/arrow_check_button.h"
 #include "ui/widgets/editable_label.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +16,9 @@ namespace korvell {
 namespace {
 constexpr int kCardWidth = 60;
 constexpr int kCardHeight = 25;
+constexpr int kNameSize = 15;
+// Room the editable name leaves for its text inside the card.
+constexpr int kNameMargin = 14;
 } // namespace
 
 OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidget(parent), _output(output)
@@ -32,7 +36,7 @@ OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidge
     inside->setContentsMargins(2, 0, 2, 0);
     if (renamable) {
         _editable = new EditableLabel(QString(), _card);
-        _editable->setFontSize(15);
+        _editable->setFontSize(kNameSize);
         _editable->setColor(Qt::black);
         _editable->setOnSelect([this](bool) { _select(); });
         _editable->setOnSubmitted([this](const QString& text) {
@@ -64,6 +68,12 @@ void OutputColumn::showOutput(const QString& name, bool selected)
     _card->setColors(selected ? route_colors::selected() : route_colors::card(), Qt::transparent);
     if (_editable) {
         _editable->setSelected(selected);
+        // A long name shrinks to fit the card instead of being cut.
+        QFont font = _editable->font();
+        font.setPixelSize(kNameSize);
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(name);
+        const qreal room = kCardWidth - kNameMargin;
+        _editable->setFontSize(natural > room ? qMax(8.0, kNameSize * room / natural) : kNameSize);
         _editable->setText(name);
     } else {
         _fixed->setText(name);
