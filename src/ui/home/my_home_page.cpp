@@ -21,11 +21,12 @@
 #include "ui/home/import_dialog.h"
 #include "ui/home/init_dialog.h"
 #include "ui/home/page_area.h"
-#include "ui/home/page_placeholder.h"
 #include "ui/home/selector_box.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about_page.h"
+#include "ui/pages/delay_phase_page.h"
+#include "ui/pages/equalizer_page.h"
 #include "ui/pages/input_output_page.h"
 #include "ui/shell/toast.h"
 #include "ui/widgets/check_button.h"
@@ -90,12 +91,9 @@ MyHomePage::~MyHomePage() = default;
 
 QWidget* MyHomePage::_buildInputOutputPage() { return new InputOutputPage(this); }
 
-QWidget* MyHomePage::_buildEqualizerPage() { return new PagePlaceholder(bilingual("EQ/XOVER", "EQ/分频"), this); }
+QWidget* MyHomePage::_buildEqualizerPage() { return new EqualizerPage(this); }
 
-QWidget* MyHomePage::_buildDelayPhasePage()
-{
-    return new PagePlaceholder(bilingual("DELAY/PHASE", "延时/相位"), this);
-}
+QWidget* MyHomePage::_buildDelayPhasePage() { return new DelayPhasePage(this); }
 
 QWidget* MyHomePage::_buildAboutPage() { return new AboutPage(this); }
 

@@ -7,11 +7,15 @@
 #include "ui/pages/group_check_box.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/delay_box.h"
+#include "ui/widgets/entry_field.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvell {
 
@@ -23,6 +27,19 @@ constexpr int kPhaseWidth = 40;
 constexpr int kNamePixelSize = 16;
 // Steps arrive as sums of binary fractions; a hair outside the range still counts as inside.
 constexpr double kRangeTolerance = 1e-9;
+
+constexpr int kSmallestNamePixelSize = 9;
+
+// child centred in a cell as high as the delay field.
+QWidget* besideField(QWidget* child, int height, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child, 0, Qt::AlignCenter);
+    cell->setFixedHeight(height);
+    return cell;
+}
 
 } // namespace
 
@@ -88,10 +105,12 @@ QWidget* DelayPhasePage::_buildRow(int output)
     parts.phase->setFixedWidth(kPhaseWidth);
     parts.phase->setOnChanged([this, output](bool inverted) { _setPhase(output, inverted); });
 
-    row->addWidget(parts.group);
-    row->addWidget(parts.name);
-    row->addWidget(parts.delay);
-    row->addWidget(parts.phase);
+    // The tick, the name and the phase line up with the delay field, above the distance line.
+    const int fieldHeight = std::max(parts.delay->field()->minimumHeight(), parts.delay->field()->sizeHint().height());
+    row->addWidget(besideField(parts.group, fieldHeight, rowWidget), 0, Qt::AlignTop);
+    row->addWidget(besideField(parts.name, fieldHeight, rowWidget), 0, Qt::AlignTop);
+    row->addWidget(parts.delay, 0, Qt::AlignTop);
+    row->addWidget(besideField(parts.phase, fieldHeight, rowWidget), 0, Qt::AlignTop);
     return rowWidget;
 }
 
@@ -135,9 +154,19 @@ void DelayPhasePage::_setPhase(int output, bool inverted)
 void DelayPhasePage::_showNames()
 {
     const auto& device = Device::instance();
-    for (int output = 0; output < kOutputCount; ++output)
-        _rows[static_cast<std::size_t>(output)].name->setText(
-            QString::fromStdString(device.outputName(output)));
+    for (int output = 0; output < kOutputCount; ++output) {
+        QLabel* label = _rows[static_cast<std::size_t>(output)].name;
+        const QString name = QString::fromStdString(device.outputName(output));
+        // Long custom names shrink to the column instead of being cut.
+        QFont font = label->font();
+        int pixelSize = kNamePixelSize;
+        font.setPixelSize(pixelSize);
+        while (pixelSize > kSmallestNamePixelSize && QFontMetrics(font).horizontalAdvance(name) > kNameWidth) {
+            font.setPixelSize(--pixelSize);
+        }
+        label->setFont(font);
+        label->setText(name);
+    }
 }
 
 void DelayPhasePage::_showDelays()

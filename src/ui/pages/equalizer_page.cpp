@@ -8,6 +8,7 @@
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
+#include "ui/home/selector_box.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer_curve.h"
 #include "ui/pages/output_strip.h"
@@ -20,9 +21,9 @@
 #include "ui/widgets/gain_box.h"
 #include "ui/widgets/q_value_box.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,14 +59,6 @@ void showValue(NumericEntryBox* box, double value)
     if (box->value() == value && !box->field()->isModified())
         return;
     box->setValue(value);
-}
-
-QString slopeListStyle()
-{
-    return QStringLiteral("QComboBox { color: white; background: #2A2D41; border: none; border-radius: 4px;"
-                          " padding: 0 8px; font-size: 14px; }"
-                          "QComboBox QAbstractItemView { color: white; background: #2A2D41;"
-                          " selection-background-color: #EFAA18; selection-color: black; }");
 }
 
 } // namespace
@@ -109,6 +102,16 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
 }
 
 EqualizerPage::~EqualizerPage() = default;
+
+void EqualizerPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Entering the page sets the curve up for the current channel again.
+    if (!event->spontaneous()) {
+        ResponseCache::initFilters();
+        _curve->rebuild();
+    }
+}
 
 std::vector<int> EqualizerPage::channels()
 {
@@ -213,15 +216,16 @@ QWidget* EqualizerPage::_buildFilterGroup(bool high)
     layout->addWidget(frequency);
     layout->addSpacing(8);
     layout->addWidget(barLabel(bilingual("SLOPE", "斜率"), 14, false, group));
-    auto* slope = new QComboBox(group);
+    auto* slope = new SelectorBox(group);
     slope->setObjectName(high ? QStringLiteral("highSlope") : QStringLiteral("lowSlope"));
     slope->setFixedHeight(30);
-    slope->setStyleSheet(slopeListStyle());
+    slope->setStyleSheet(slope->styleSheet().replace(QStringLiteral("font-size: 12px"), QStringLiteral("font-size: 14px")));
+    QStringList entries;
     for (const int value : kSlopes)
-        slope->addItem(QStringLiteral("%1dB").arg(value), value);
-    // activated fires only for the user's choice, never for the page's own redraw.
-    connect(slope, &QComboBox::activated, this, [this, slope, high](int index) {
-        const int value = slope->itemData(index).toInt();
+        entries.append(QStringLiteral("%1dB").arg(value));
+    slope->setEntries(entries);
+    slope->setOnChosen([this, high](int index) {
+        const int value = kSlopes[static_cast<std::size_t>(index)];
         high ? _setHighSlope(value) : _setLowSlope(value);
     });
     layout->addWidget(slope);
@@ -311,7 +315,6 @@ void EqualizerPage::_setLowSlope(int slope)
 void EqualizerPage::_openResetDialog()
 {
     auto* dialog = new ResetDialog([this] { _resetGains(); }, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
@@ -371,8 +374,12 @@ void EqualizerPage::_showCrossOver()
     _highFrequency->setValue(crossOver.highFrequency(channel));
     _lowFrequency->setValue(crossOver.lowFrequency(channel));
     // A slope the list does not offer (only a device could store one) shows no entry.
-    _highSlope->setCurrentIndex(_highSlope->findData(crossOver.highSlope(channel)));
-    _lowSlope->setCurrentIndex(_lowSlope->findData(crossOver.lowSlope(channel)));
+    const auto entryOf = [](int slope) {
+        const auto found = std::find(kSlopes.begin(), kSlopes.end(), slope);
+        return found == kSlopes.end() ? -1 : static_cast<int>(found - kSlopes.begin());
+    };
+    _highSlope->setShownValue(entryOf(crossOver.highSlope(channel)));
+    _lowSlope->setShownValue(entryOf(crossOver.lowSlope(channel)));
 }
 
 } // namespace korvell

@@ -9,8 +9,6 @@
 #include <array>
 #include <vector>
 
-class QComboBox;
-
 namespace korvell {
 
 class CheckButton;
@@ -22,6 +20,7 @@ class GainBox;
 class OutputStrip;
 class QValueBox;
 class ResetDialog;
+class SelectorBox;
 
 // The "EQ/XOVER" page: the 36 bands and the crossover of the current output,
 // its response curve with draggable bands, and the name, volume, mute and solo
@@ -54,8 +53,11 @@ public:
     QValueBox* qValueBox(int band) const { return _qValues[static_cast<std::size_t>(band)]; }
     FilterBox* highFrequencyBox() const { return _highFrequency; }
     FilterBox* lowFrequencyBox() const { return _lowFrequency; }
-    QComboBox* highSlopeList() const { return _highSlope; }
-    QComboBox* lowSlopeList() const { return _lowSlope; }
+    SelectorBox* highSlopeList() const { return _highSlope; }
+    SelectorBox* lowSlopeList() const { return _lowSlope; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* _buildCommands();
@@ -92,8 +94,8 @@ private:
     std::array<QValueBox*, kBandCount> _qValues{};
     FilterBox* _highFrequency = nullptr;
     FilterBox* _lowFrequency = nullptr;
-    QComboBox* _highSlope = nullptr;
-    QComboBox* _lowSlope = nullptr;
+    SelectorBox* _highSlope = nullptr;
+    SelectorBox* _lowSlope = nullptr;
 
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;

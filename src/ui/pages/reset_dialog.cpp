@@ -5,42 +5,33 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace korvell {
 
-ResetDialog::ResetDialog(std::function<void()> onReset, QWidget* parent) : QDialog(parent)
+ResetDialog::ResetDialog(std::function<void()> onReset, QWidget* host)
+    : ModalOverlay(host, {300, 100}, bilingual("Confirm reset?", "确认重置？")), _onReset(std::move(onReset))
 {
     setObjectName(QStringLiteral("resetDialog"));
-    setModal(true);
-    setFixedSize(300, 100);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0x42, 0x42, 0x42));
-    setPalette(palette);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 16, 14);
-    auto* text = new QLabel(bilingual("Confirm reset?", "确认重置？"), this);
-    text->setStyleSheet(QStringLiteral("color: white;"));
-    layout->addWidget(text);
-    layout->addStretch(1);
-
+    setDismissible(true);
+    titleLabel()->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    _cancel = new ClickButton(bilingual("CANCEL", "取消"), this);
+    _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
     _cancel->setObjectName(QStringLiteral("cancel"));
-    _cancel->setOnPressed([this] { reject(); });
-    _ok = new ClickButton(bilingual("OK", "确定"), this);
+    _cancel->setOnPressed([this] { finish(0); });
+    _ok = new ClickButton(bilingual("OK", "确定"), panel());
     _ok->setObjectName(QStringLiteral("ok"));
-    _ok->setOnPressed([this, onReset = std::move(onReset)] {
-        if (onReset)
-            onReset();
-        accept();
+    _ok->setOnPressed([this] {
+        if (_onReset)
+            _onReset();
+        finish(1);
     });
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_ok);
-    layout->addLayout(buttons);
+    for (ClickButton* button : {_cancel, _ok}) {
+        button->setMinimumWidth(80);
+        buttons->addWidget(button);
+    }
+    contentLayout()->addStretch(1);
+    contentLayout()->addLayout(buttons);
 }
 
 } // namespace korvell

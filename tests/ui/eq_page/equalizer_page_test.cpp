@@ -9,6 +9,7 @@
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "support/core/host_fixture.h"
+#include "ui/home/selector_box.h"
 #include "ui/pages/channel_chip.h"
 #include "ui/pages/equalizer_curve.h"
 #include "ui/pages/output_strip.h"
@@ -25,7 +26,6 @@
 #include "ui/widgets/q_value_box.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QTest>
 
 #include <memory>
@@ -226,6 +226,7 @@ TEST_F(EqualizerPageTest, ResetOnALinkedPairClearsBothAndSendsTwoChannelGainComm
     auto* dialog = page->findChild<ResetDialog*>();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isFinished());
     for (int b = 0; b < kBandCount; ++b) {
         for (const int channel : {2, 3}) {
             EXPECT_EQ(band(channel, b).gain, 0);
@@ -246,6 +247,7 @@ TEST_F(EqualizerPageTest, ResetCancelChangesNothing)
     auto* dialog = page->findChild<ResetDialog*>();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isFinished());
     EXPECT_EQ(band(0, 4).gain, 300);
     EXPECT_TRUE(sentCodes().empty());
 }
@@ -254,11 +256,10 @@ TEST_F(EqualizerPageTest, SteepestSlopeIsSentAsMinus48AndDrawnAsMinus24)
 {
     DataCenter::activeMode.crossOvers[0].highFrequency = 200;
     showPage();
-    QComboBox* list = page->highSlopeList();
+    SelectorBox* list = page->highSlopeList();
     const int index = list->findText(QStringLiteral("-48dB"));
     ASSERT_GE(index, 0);
-    list->setCurrentIndex(index);
-    emit list->activated(index);
+    ASSERT_TRUE(list->choose(index));
     EXPECT_EQ(DataCenter::activeMode.crossOvers[0].highSlope, -48);
     const std::vector<FreqGain> drawn = ResponseCache::freqGainPairs();
 
