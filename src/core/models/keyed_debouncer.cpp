@@ -1,5 +1,6 @@
 #include "core/models/keyed_debouncer.h"
 
+#include <algorithm>
 #include <set>
 
 namespace korvell {
@@ -26,20 +27,20 @@ KeyedDebouncer::~KeyedDebouncer() { registry().erase(this); }
 
 bool KeyedDebouncer::trigger(const DebounceKey& key, Action send)
 {
-    if (_state->pending.contains(key))
+    if (isPending(key))
         return false;
     Scheduler& scheduler = Scheduler::current();
     std::weak_ptr<State> state = _state;
     // The id is known only after startTimer returns; the callback reads it from
     // the entry it finds, so it is passed through a shared cell.
     auto id = std::make_shared<Scheduler::TimerId>(Scheduler::kNoTimer);
-    Scheduler* owner = &scheduler;
+    const std::uint64_t owner = scheduler.serial();
     const Scheduler::TimerId timer = scheduler.startTimer(_period, [this, state, key, owner, id, send = std::move(send)] {
         if (state.lock())
             _fire(key, Entry{owner, *id}, send);
     });
     *id = timer;
-    _state->pending.emplace(key, Entry{&scheduler, timer});
+    _state->pending.insert_or_assign(key, Entry{owner, timer});
     return true;
 }
 
@@ -53,17 +54,26 @@ void KeyedDebouncer::_fire(const DebounceKey& key, const Entry& fired, const Act
         send();
 }
 
-bool KeyedDebouncer::isPending(const DebounceKey& key) const { return _state->pending.contains(key); }
+bool KeyedDebouncer::isPending(const DebounceKey& key) const
+{
+    const auto found = _state->pending.find(key);
+    return found != _state->pending.end() && found->second.scheduler == Scheduler::current().serial();
+}
 
-std::size_t KeyedDebouncer::pendingCount() const { return _state->pending.size(); }
+std::size_t KeyedDebouncer::pendingCount() const
+{
+    const std::uint64_t current = Scheduler::current().serial();
+    return static_cast<std::size_t>(std::count_if(_state->pending.begin(), _state->pending.end(),
+                                                  [current](const auto& entry) { return entry.second.scheduler == current; }));
+}
 
 void KeyedDebouncer::cancelAll()
 {
-    Scheduler* current = &Scheduler::current();
+    Scheduler& current = Scheduler::current();
     for (const auto& [key, entry] : _state->pending) {
         // Only the current scheduler is known to be alive.
-        if (entry.scheduler == current)
-            current->cancel(entry.timer);
+        if (entry.scheduler == current.serial())
+            current.cancel(entry.timer);
     }
     _state->pending.clear();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,8 +43,11 @@ public:
 
     // Starts a period for key that runs send when it ends, unless one is
     // already pending (then send is dropped). Returns true when a timer started.
+    // An entry left behind by an earlier scheduler (a test's replaced clock)
+    // can never fire here, so it does not block the key.
     bool trigger(const DebounceKey& key, Action send);
 
+    // Entries whose timer runs on the current scheduler.
     bool isPending(const DebounceKey& key) const;
     std::size_t pendingCount() const;
 
@@ -59,7 +63,7 @@ public:
 
 private:
     struct Entry {
-        Scheduler* scheduler;
+        std::uint64_t scheduler; // serial of the scheduler that runs the timer
         Scheduler::TimerId timer;
     };
     // Shared with the timer callbacks so a callback that outlives its

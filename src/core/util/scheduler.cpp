@@ -12,6 +12,12 @@ Scheduler*& installed()
 }
 } // namespace
 
+Scheduler::Scheduler()
+{
+    static std::uint64_t lastSerial = 0;
+    _serial = ++lastSerial;
+}
+
 Scheduler& Scheduler::current()
 {
     static ManualClock standIn;

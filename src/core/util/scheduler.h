@@ -29,6 +29,19 @@ public:
     static Scheduler& current();
     // Installs a scheduler (not owned); nullptr returns to the stand-in.
     static void setCurrent(Scheduler* scheduler);
+
+    // Unique per scheduler object for the whole run, so two schedulers that
+    // live one after the other at the same address (tests' clocks) are told
+    // apart by whoever remembers a timer.
+    std::uint64_t serial() const { return _serial; }
+
+protected:
+    Scheduler();
+    Scheduler(const Scheduler&) : Scheduler() {}
+    Scheduler& operator=(const Scheduler&) { return *this; }
+
+private:
+    std::uint64_t _serial;
 };
 
 } // namespace korvell

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace korvell {
@@ -94,12 +95,29 @@ TEST_F(KeyedDebouncerTest, EntryOfAReplacedClockNeitherBlocksTheKeyNorSends)
     debouncer.trigger({7}, [&] { ++oldSends; });
     ManualClock next;
     Scheduler::setCurrent(&next);
-    debouncer.cancelAll();
+    EXPECT_FALSE(debouncer.isPending({7}));
     EXPECT_TRUE(debouncer.trigger({7}, [&] { ++newSends; }));
     clock.advance(milliseconds(100)); // the old clock still holds its timer
     EXPECT_EQ(oldSends, 0);
     next.advance(milliseconds(100));
     EXPECT_EQ(newSends, 1);
+    Scheduler::setCurrent(&clock);
+}
+
+TEST_F(KeyedDebouncerTest, ClockRebuiltAtTheSameAddressIsANewClock)
+{
+    // Test fixtures often get their clock at the address of the previous one.
+    std::optional<ManualClock> place;
+    place.emplace();
+    Scheduler::setCurrent(&*place);
+    int sends = 0;
+    debouncer.trigger({1}, [&] { ++sends; });
+    place.emplace();
+    EXPECT_TRUE(debouncer.trigger({1}, [&] { ++sends; }));
+    debouncer.cancelAll(); // cancels on the new clock only
+    EXPECT_EQ(place->pendingCount(), 0u);
+    place->advance(milliseconds(100));
+    EXPECT_EQ(sends, 0);
     Scheduler::setCurrent(&clock);
 }
 
