@@ -3,9 +3,9 @@
 #include "core/models/keyed_debouncer.h"
 #include "core/util/console.h"
 #include "core/util/manual_clock.h"
-#include "ui/pages/equalizer_curve.h"
-#include "ui/pages/equalizer_curve_painter.h"
-#include "ui/pages/equalizer_page.h"
+#include "ui/pages/equalizer/equalizer_curve.h"
+#include "ui/pages/equalizer/equalizer_curve_painter.h"
+#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/shell/application_style.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "ui/pages/delay_phase_page.h"
+#include "ui/pages/delay_phase/delay_phase_page.h"
 
 #include "core/models/delay.h"
 #include "core/models/phase.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/store/data_center.h"
 #include "support/core/host_fixture.h"
-#include "ui/pages/group_check_box.h"
+#include "ui/pages/delay_phase/group_check_box.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/delay_box.h"
 #include "ui/widgets/entry_field.h"

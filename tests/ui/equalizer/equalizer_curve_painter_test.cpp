@@ -1,5 +1,5 @@
-#include "ui/pages/equalizer_curve_painter.h"
-#include "ui/pages/plot_geometry.h"
+#include "ui/pages/equalizer/equalizer_curve_painter.h"
+#include "ui/pages/equalizer/plot_geometry.h"
 
 #include <QImage>
 #include <QPainter>

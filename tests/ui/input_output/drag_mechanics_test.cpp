@@ -1,8 +1,8 @@
 #include "drag_driver.h"
 
 #include "core/util/console_capture.h"
-#include "ui/pages/routing/drop_zone.h"
-#include "ui/pages/routing/phase_toggle.h"
+#include "ui/pages/input_output/routing/drop_zone.h"
+#include "ui/pages/input_output/routing/phase_toggle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

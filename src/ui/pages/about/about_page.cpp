@@ -1,4 +1,4 @@
-#include "ui/pages/about_page.h"
+#include "ui/pages/about/about_page.h"
 
 #include "core/models/device.h"
 #include "core/models/locale_setting.h"
@@ -8,9 +8,9 @@
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/change_password_dialog.h"
-#include "ui/pages/rename_dialog.h"
-#include "ui/pages/restore_dialog.h"
+#include "ui/pages/about/change_password_dialog.h"
+#include "ui/pages/about/rename_dialog.h"
+#include "ui/pages/about/restore_dialog.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/label_button.h"

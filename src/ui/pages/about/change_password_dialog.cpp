@@ -1,4 +1,4 @@
-#include "ui/pages/change_password_dialog.h"
+#include "ui/pages/about/change_password_dialog.h"
 
 #include "core/protocol/message/password_message.h"
 #include "core/protocol/message_center.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/channel_name_field.h"
+#include "ui/pages/about/channel_name_field.h"
 
 #include "ui/widgets/utf8_byte_limit_validator.h"
 

@@ -1,8 +1,8 @@
-#include "ui/pages/rename_dialog.h"
+#include "ui/pages/about/rename_dialog.h"
 
 #include "core/models/device.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/channel_name_field.h"
+#include "ui/pages/about/channel_name_field.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/pages/restore_dialog.h"
+#include "ui/pages/about/restore_dialog.h"
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"

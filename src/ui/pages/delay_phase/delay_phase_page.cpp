@@ -1,10 +1,10 @@
-#include "ui/pages/delay_phase_page.h"
+#include "ui/pages/delay_phase/delay_phase_page.h"
 
 #include "core/models/delay.h"
 #include "core/models/device.h"
 #include "core/models/phase.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/group_check_box.h"
+#include "ui/pages/delay_phase/group_check_box.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/delay_box.h"
 #include "ui/widgets/entry_field.h"

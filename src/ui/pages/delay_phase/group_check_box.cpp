@@ -1,4 +1,4 @@
-#include "ui/pages/group_check_box.h"
+#include "ui/pages/delay_phase/group_check_box.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/pages/channel_chip.h"
+#include "ui/pages/equalizer/channel_chip.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

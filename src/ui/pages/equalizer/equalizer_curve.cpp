@@ -1,9 +1,9 @@
-#include "ui/pages/equalizer_curve.h"
+#include "ui/pages/equalizer/equalizer_curve.h"
 
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
 #include "core/store/data_center.h"
-#include "ui/pages/plot_geometry.h"
+#include "ui/pages/equalizer/plot_geometry.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/listener_handle.h"
-#include "ui/pages/equalizer_curve_painter.h"
+#include "ui/pages/equalizer/equalizer_curve_painter.h"
 
 #include <QPoint>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "ui/pages/equalizer_curve_painter.h"
+#include "ui/pages/equalizer/equalizer_curve_painter.h"
 
-#include "ui/pages/plot_geometry.h"
+#include "ui/pages/equalizer/plot_geometry.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/pages/equalizer_page.h"
+#include "ui/pages/equalizer/equalizer_page.h"
 
 #include "core/bus/topics.h"
 #include "core/curve/response_cache.h"
@@ -10,9 +10,9 @@
 #include "core/util/console.h"
 #include "ui/home/selector_box.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/equalizer_curve.h"
-#include "ui/pages/output_strip.h"
-#include "ui/pages/reset_dialog.h"
+#include "ui/pages/equalizer/equalizer_curve.h"
+#include "ui/pages/equalizer/output_strip.h"
+#include "ui/pages/equalizer/reset_dialog.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/entry_field.h"

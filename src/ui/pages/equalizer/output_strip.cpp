@@ -1,9 +1,9 @@
-#include "ui/pages/output_strip.h"
+#include "ui/pages/equalizer/output_strip.h"
 
 #include "core/models/device.h"
 #include "core/models/mute.h"
 #include "core/models/volume.h"
-#include "ui/pages/channel_chip.h"
+#include "ui/pages/equalizer/channel_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/output_volume_box.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/plot_geometry.h"
+#include "ui/pages/equalizer/plot_geometry.h"
 
 #include <algorithm>
 #include <cmath>

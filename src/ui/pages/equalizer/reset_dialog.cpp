@@ -1,4 +1,4 @@
-#include "ui/pages/reset_dialog.h"
+#include "ui/pages/equalizer/reset_dialog.h"
 
 #include "ui/localization/bilingual.h"
 #include "ui/widgets/click_button.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/digit_route_fragment.h"
+#include "ui/pages/input_output/digit_route_fragment.h"
 
 #include "core/models/mix.h"
 #include "core/store/limits.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/input_route_fragment.h"
+#include "ui/pages/input_output/input_route_fragment.h"
 
 namespace korvell {
 

@@ -1,4 +1,4 @@
-#include "ui/pages/frequency_mix_dialog.h"
+#include "ui/pages/input_output/frequency_mix_dialog.h"
 
 #include "core/models/frequency_mix.h"
 #include "ui/localization/bilingual.h"

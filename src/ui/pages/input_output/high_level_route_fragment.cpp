@@ -1,4 +1,4 @@
-#include "ui/pages/high_level_route_fragment.h"
+#include "ui/pages/input_output/high_level_route_fragment.h"
 
 #include "core/models/mix.h"
 #include "core/store/limits.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/listener_handle.h"
-#include "ui/pages/route_fragment.h"
+#include "ui/pages/input_output/route_fragment.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "ui/pages/input_route_fragment.h"
+#include "ui/pages/input_output/input_route_fragment.h"
 
 #include "core/models/device.h"
 #include "core/models/mix.h"
 #include "core/store/data_center.h"
-#include "ui/pages/routing/input_card.h"
-#include "ui/pages/routing/phase_toggle.h"
+#include "ui/pages/input_output/routing/input_card.h"
+#include "ui/pages/input_output/routing/phase_toggle.h"
 #include "ui/widgets/editable_label.h"
 
 #include <QHBoxLayout>

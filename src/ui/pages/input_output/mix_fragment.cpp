@@ -1,4 +1,4 @@
-#include "ui/pages/mix_fragment.h"
+#include "ui/pages/input_output/mix_fragment.h"
 
 #include "core/models/device.h"
 #include "core/models/frequency_mix.h"
@@ -7,11 +7,11 @@
 #include "core/store/limits.h"
 #include "core/util/console.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/routing/drop_zone.h"
-#include "ui/pages/routing/input_card.h"
-#include "ui/pages/routing/mix_slot_entry.h"
-#include "ui/pages/routing/phase_toggle.h"
-#include "ui/pages/routing/route_colors.h"
+#include "ui/pages/input_output/routing/drop_zone.h"
+#include "ui/pages/input_output/routing/input_card.h"
+#include "ui/pages/input_output/routing/mix_slot_entry.h"
+#include "ui/pages/input_output/routing/phase_toggle.h"
+#include "ui/pages/input_output/routing/route_colors.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/icon_button.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/route_fragment.h"
+#include "ui/pages/input_output/route_fragment.h"
 
 namespace korvell {
 

@@ -1,4 +1,4 @@
-#include "ui/pages/route_fragment.h"
+#include "ui/pages/input_output/route_fragment.h"
 
 #include "core/models/device.h"
 #include "core/models/mix.h"
@@ -6,10 +6,10 @@
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/routing/drop_zone.h"
-#include "ui/pages/routing/output_column.h"
-#include "ui/pages/routing/route_colors.h"
-#include "ui/pages/routing/routed_card.h"
+#include "ui/pages/input_output/routing/drop_zone.h"
+#include "ui/pages/input_output/routing/output_column.h"
+#include "ui/pages/input_output/routing/route_colors.h"
+#include "ui/pages/input_output/routing/routed_card.h"
 #include "ui/widgets/editable_label.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/pages/slave_confirm_dialog.h"
+#include "ui/pages/input_output/slave_confirm_dialog.h"
 
 #include "ui/localization/bilingual.h"
 #include "ui/widgets/click_button.h"

@@ -1,6 +1,6 @@
-#include "ui/pages/routing/drag_card.h"
+#include "ui/pages/input_output/routing/drag_card.h"
 
-#include "ui/pages/routing/route_payload.h"
+#include "ui/pages/input_output/routing/route_payload.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ui/pages/routing/drop_zone.h"
+#include "ui/pages/input_output/routing/drop_zone.h"
 
-#include "ui/pages/routing/route_payload.h"
+#include "ui/pages/input_output/routing/route_payload.h"
 
 #include <QDragEnterEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/pages/routing/fitted_label.h"
+#include "ui/pages/input_output/routing/fitted_label.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "ui/pages/routing/input_card.h"
+#include "ui/pages/input_output/routing/input_card.h"
 
-#include "ui/pages/routing/fitted_label.h"
-#include "ui/pages/routing/phase_toggle.h"
-#include "ui/pages/routing/route_colors.h"
+#include "ui/pages/input_output/routing/fitted_label.h"
+#include "ui/pages/input_output/routing/phase_toggle.h"
+#include "ui/pages/input_output/routing/route_colors.h"
 #include "ui/widgets/editable_label.h"
 #include "ui/widgets/icon_button.h"
 

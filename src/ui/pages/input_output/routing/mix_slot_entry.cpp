@@ -1,7 +1,7 @@
-#include "ui/pages/routing/mix_slot_entry.h"
+#include "ui/pages/input_output/routing/mix_slot_entry.h"
 
-#include "ui/pages/routing/drop_zone.h"
-#include "ui/pages/routing/input_card.h"
+#include "ui/pages/input_output/routing/drop_zone.h"
+#include "ui/pages/input_output/routing/input_card.h"
 
 #include <QStackedLayout>
 

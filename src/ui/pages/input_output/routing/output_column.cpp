@@ -1,9 +1,9 @@
-#include "ui/pages/routing/output_column.h"
+#include "ui/pages/input_output/routing/output_column.h"
 
-#include "ui/pages/routing/drag_card.h"
-#include "ui/pages/routing/drop_zone.h"
-#include "ui/pages/routing/fitted_label.h"
-#include "ui/pages/routing/route_colors.h"
+#include "ui/pages/input_output/routing/drag_card.h"
+#include "ui/pages/input_output/routing/drop_zone.h"
+#include "ui/pages/input_output/routing/fitted_label.h"
+#include "ui/pages/input_output/routing/route_colors.h"
 #include "ui/widgets/arrow_check_button.h"
 #include "ui/widgets/editable_label.h"
 

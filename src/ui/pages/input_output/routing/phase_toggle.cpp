@@ -1,4 +1,4 @@
-#include "ui/pages/routing/phase_toggle.h"
+#include "ui/pages/input_output/routing/phase_toggle.h"
 
 #include "core/util/console.h"
 #include "ui/localization/bilingual.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/routing/route_colors.h"
+#include "ui/pages/input_output/routing/route_colors.h"
 
 #include "ui/widgets/icon_button.h"
 

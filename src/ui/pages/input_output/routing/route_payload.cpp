@@ -1,4 +1,4 @@
-#include "ui/pages/routing/route_payload.h"
+#include "ui/pages/input_output/routing/route_payload.h"
 
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
-#include "ui/pages/routing/routed_card.h"
+#include "ui/pages/input_output/routing/routed_card.h"
 
-#include "ui/pages/routing/fitted_label.h"
-#include "ui/pages/routing/route_colors.h"
+#include "ui/pages/input_output/routing/fitted_label.h"
+#include "ui/pages/input_output/routing/route_colors.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/entry_field.h"
 #include "ui/widgets/percent_box.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/routing/drag_card.h"
+#include "ui/pages/input_output/routing/drag_card.h"
 
 #include <functional>
 
