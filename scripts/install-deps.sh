@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libeigen3-dev
   clang libclang-rt-dev
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   xvfb xauth dbus python3 python3-dbus python3-dbusmock python3-gi

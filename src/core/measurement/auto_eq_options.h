@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/measurement/dsp_band_limits.h"
+
+namespace korvell {
+
+// What the installer chooses for a fit: the frequency range (limited to the
+// measurement by the fit), how many bands it may use, the largest boost
+// (0 dB: cuts only; at most +6 dB) and the Q range (within the DSP's).
+struct AutoEqOptions {
+    static constexpr int kMaxBands = 36;
+    static constexpr double kMaxBoostLimit = 6.0;
+
+    double lowHz = 20.0;
+    double highHz = 20000.0;
+    int bands = kMaxBands;
+    double maxBoostDb = 0.0;
+    double minQ = DspBandLimits::kMinQ;
+    double maxQ = DspBandLimits::kMaxQ;
+};
+
+} // namespace korvell

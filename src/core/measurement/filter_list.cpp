@@ -1,0 +1,186 @@
+#include "core/measurement/filter_list.h"
+
+#include "core/measurement/dsp_band_limits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace korvell {
+
+namespace {
+
+std::string lower(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::vector<std::string> words(std::string_view line)
+{
+    std::vector<std::string> result;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start)
+            result.emplace_back(line.substr(start, i - start));
+    }
+    return result;
+}
+
+std::optional<double> number(std::string text)
+{
+    // Some locales write a decimal comma.
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (!text.empty() && text.front() == '+')
+        text.erase(0, 1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The text after "Filter", "Filter 3" or "Filter3" up to the colon; nothing
+// when the line is not a filter line.
+std::optional<std::string_view> filterBody(std::string_view line)
+{
+    if (line.size() < 6 || lower(line.substr(0, 6)) != "filter")
+        return std::nullopt;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    for (char c : line.substr(6, colon - 6))
+        if (!std::isdigit(static_cast<unsigned char>(c)) && !std::isspace(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    return line.substr(colon + 1);
+}
+
+std::string shown(const char* pattern, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    return buffer;
+}
+
+} // namespace
+
+FilterListImport FilterList::parse(std::string_view text)
+{
+    FilterListImport result;
+    int filterLines = 0;
+    int lineNumber = 0;
+    std::size_t position = 0;
+    while (position <= text.size()) {
+        const std::size_t end = text.find('\n', position);
+        std::string_view line =
+            text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
+        position = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++lineNumber;
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+            line.remove_prefix(1);
+        const auto issue = [&](std::string reason) { result.issues.push_back({lineNumber, std::move(reason)}); };
+
+        if (line.size() >= 7 && lower(line.substr(0, 7)) == "preamp:") {
+            const std::vector<std::string> parts = words(line.substr(7));
+            const std::optional<double> gain = parts.empty() ? std::nullopt : number(parts[0]);
+            if (!gain) {
+                issue("the preamp value is not understood");
+                continue;
+            }
+            ++filterLines;
+            result.preamp = *gain;
+            issue(shown("preamp %+.1f dB is not applied; set the output volume to match", *gain));
+            continue;
+        }
+        const std::optional<std::string_view> body = filterBody(line);
+        if (!body)
+            continue;
+        ++filterLines;
+        const std::vector<std::string> parts = words(*body);
+        if (parts.empty()) {
+            issue("the filter is not understood");
+            continue;
+        }
+        const std::string state = lower(parts[0]);
+        if (state == "off")
+            continue;
+        if (state != "on" || parts.size() < 2) {
+            issue("the filter is not understood");
+            continue;
+        }
+        const std::string type = parts[1];
+        if (lower(type) != "pk" && lower(type) != "peq") {
+            issue("filter type " + type + " cannot be applied; only peaking (PK) filters become bands");
+            continue;
+        }
+        std::optional<double> fc;
+        std::optional<double> gain;
+        std::optional<double> q;
+        bool understood = true;
+        for (std::size_t i = 2; i < parts.size(); ++i) {
+            const std::string key = lower(parts[i]);
+            const bool hasNext = i + 1 < parts.size();
+            if (key == "fc" && hasNext)
+                fc = number(parts[++i]);
+            else if (key == "gain" && hasNext)
+                gain = number(parts[++i]);
+            else if (key == "q" && hasNext)
+                q = number(parts[++i]);
+            else if (key == "bw" && i + 2 < parts.size() && lower(parts[i + 1]) == "oct") {
+                // Bandwidth in octaves, as some equalisers write it: Q = √2^N / (2^N − 1).
+                if (const std::optional<double> octaves = number(parts[i + 2]); octaves && *octaves > 0.0)
+                    q = std::sqrt(std::pow(2.0, *octaves)) / (std::pow(2.0, *octaves) - 1.0);
+                else
+                    understood = false;
+                i += 2;
+            } else if (key != "hz" && key != "db")
+                understood = false;
+        }
+        if (!understood || !fc || !gain || !q) {
+            issue("the peaking filter is not understood: it needs Fc, Gain and Q");
+            continue;
+        }
+        const BandSetting band = DspBandLimits::round({*fc, *gain, *q});
+        if (const std::string problem = DspBandLimits::problem(band); !problem.empty()) {
+            issue(problem + "; the filter cannot be applied");
+            continue;
+        }
+        if (static_cast<int>(result.bands.size()) == kMaxBands) {
+            issue("more than 36 filters: the DSP has 36 bands per output");
+            continue;
+        }
+        result.bands.push_back(band);
+    }
+    if (filterLines == 0) {
+        result.error = "no \"Filter\" lines found";
+        result.issues.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string FilterList::write(const std::vector<BandSetting>& bands)
+{
+    std::string text;
+    int number = 0;
+    for (const BandSetting& band : bands) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Filter %d: ON PK Fc %d Hz Gain %.2f dB Q %.2f\n", ++number,
+                      static_cast<int>(std::lround(band.frequency)), band.gain, band.q);
+        text += line;
+    }
+    return text;
+}
+
+} // namespace korvell
