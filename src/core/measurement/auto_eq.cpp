@@ -24,6 +24,8 @@ constexpr double kDerivativeStep = 1e-6;
 // Beyond these the error hardly moves while the time keeps growing.
 constexpr int kSingleEvaluations = 60;
 constexpr int kJointEvaluations = 30;
+// How much RMS error (dB) leaving out a band may add.
+constexpr double kPruneTolerance = 0.002;
 
 // The box every band parameter must stay in. Frequencies and Q move on a log
 // scale; each parameter is t ∈ [0, 1] of its box, and the optimiser sees
@@ -359,6 +361,25 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         }
         if (!improved)
             break;
+    }
+
+    // Bands that hardly help are left out: an installer should not be handed
+    // five bands stacked where one does, nor a band that moves the error by
+    // a thousandth of a dB. Smallest gains are tried first.
+    std::vector<std::size_t> order(bands.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return std::abs(bands[a].gain) < std::abs(bands[b].gain); });
+    std::fill(candidate.begin(), candidate.end(), 0.0);
+    for (std::size_t k : order) {
+        const double error = errorWith(k, candidate);
+        if (error <= best + kPruneTolerance) {
+            best = std::max(best, error);
+            for (std::size_t i = 0; i < m; ++i)
+                placed[i] -= bandLevels[k][i];
+            std::fill(bandLevels[k].begin(), bandLevels[k].end(), 0.0);
+            bands[k].gain = 0.0;
+        }
     }
 
     // The re-check: only bands that change something and that the DSP can hold.
