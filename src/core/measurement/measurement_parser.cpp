@@ -212,7 +212,9 @@ MeasurementParseResult MeasurementParser::parse(std::string_view text, int minim
 
         const double frequency = *values[columns->frequency];
         const double level = *values[columns->level];
-        const std::optional<double> phase = wantPhase ? values[*columns->phase] : std::nullopt;
+        std::optional<double> phase;
+        if (wantPhase)
+            phase = values[*columns->phase];
         if (std::isnan(frequency) || std::isnan(level) || (phase && std::isnan(*phase)))
             return MeasurementParseResult::failure(lineNumber, "NaN (not a number) in the data");
         if (!std::isfinite(frequency) || !std::isfinite(level) || (phase && !std::isfinite(*phase)))
