@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace korvell {
 
@@ -198,6 +199,10 @@ void VirtualDsp::accept()
 
 void VirtualDsp::queueDownload()
 {
+    if (auto change = std::exchange(_settings.faults.changeBeforeDownload, nullptr)) {
+        change(_state);
+        log("a value was changed behind the host's back");
+    }
     Bytes frame = DownloadEncoder::frame(_settings, _state);
     auto& faults = _settings.faults;
     if (faults.corruptDownloadByte) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ble/virtual_dsp/virtual_dsp_state.h"
 #include "core/store/limits.h"
 #include "core/util/local_date_time.h"
 
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +25,10 @@ struct VirtualDspSettings {
         std::optional<std::size_t> corruptDownloadByte;
         // The n-th import acknowledgement of a connection (1 = the first) is not sent.
         std::optional<int> withholdAck;
+        // Applied to the device's values just before its next download is
+        // encoded: a value changed behind the host's back, as another console
+        // or a lost command would leave it.
+        std::function<void(VirtualDspState&)> changeBeforeDownload;
     };
 
     // Scan list entry.

@@ -1,5 +1,6 @@
 #include "core/models/cross_over.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/cross_over_message.h"
 #include "core/protocol/message_center.h"
@@ -32,26 +33,33 @@ int CrossOver::getLowOrder(int channel) { return slopeOrder(instance().lowSlope(
 
 void CrossOver::setHighFrequency(const std::vector<int>& channels, int value)
 {
-    _set(channels, value, &CrossOverModel::highFrequency, _highFrequencyTimers);
+    _set(channels, value, &CrossOverModel::highFrequency, _highFrequencyTimers, Parameter::HighPassFrequency);
 }
 
 void CrossOver::setHighSlope(const std::vector<int>& channels, int value)
 {
-    _set(channels, value, &CrossOverModel::highSlope, _highSlopeTimers);
+    _set(channels, value, &CrossOverModel::highSlope, _highSlopeTimers, Parameter::HighPassSlope);
 }
 
 void CrossOver::setLowFrequency(const std::vector<int>& channels, int value)
 {
-    _set(channels, value, &CrossOverModel::lowFrequency, _lowFrequencyTimers);
+    _set(channels, value, &CrossOverModel::lowFrequency, _lowFrequencyTimers, Parameter::LowPassFrequency);
 }
 
 void CrossOver::setLowSlope(const std::vector<int>& channels, int value)
 {
-    _set(channels, value, &CrossOverModel::lowSlope, _lowSlopeTimers);
+    _set(channels, value, &CrossOverModel::lowSlope, _lowSlopeTimers, Parameter::LowPassSlope);
 }
 
-void CrossOver::_set(const std::vector<int>& channels, int value, Field field, KeyedDebouncer& timers)
+void CrossOver::_set(const std::vector<int>& channels, int value, Field field, KeyedDebouncer& timers,
+                     Parameter parameter)
 {
+    std::vector<ParameterId> fields;
+    for (int channel : channels)
+        fields.push_back(ParameterId{parameter, channel});
+    // A typed or wheeled corner frequency is one step; each slope choice is its own.
+    const bool slope = parameter == Parameter::HighPassSlope || parameter == Parameter::LowPassSlope;
+    const EditScope scope(std::move(fields), !slope);
     for (int channel : channels) {
         if (!indexInRange(channel, kOutputCount, "crossover channel"))
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/models/keyed_debouncer.h"
 #include "core/models/state_notifier.h"
+#include "core/store/parameter_id.h"
 #include "core/store/cross_over_model.h"
 
 #include <vector>
@@ -40,7 +41,8 @@ private:
     CrossOver() = default;
 
     using Field = int CrossOverModel::*;
-    static void _set(const std::vector<int>& channels, int value, Field field, KeyedDebouncer& timers);
+    static void _set(const std::vector<int>& channels, int value, Field field, KeyedDebouncer& timers,
+                     Parameter parameter);
 
     static inline KeyedDebouncer _highFrequencyTimers;
     static inline KeyedDebouncer _highSlopeTimers;

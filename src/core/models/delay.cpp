@@ -1,5 +1,6 @@
 #include "core/models/delay.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/delay_message.h"
 #include "core/protocol/message_center.h"
@@ -19,6 +20,10 @@ void Delay::set(const std::vector<int>& outputs, double x)
     const std::optional<int> stored = scaledRounded(x, 100.0, "delay");
     if (!stored)
         return;
+    std::vector<ParameterId> fields;
+    for (int output : outputs)
+        fields.push_back(ParameterId{Parameter::Delay, output});
+    const EditScope scope(std::move(fields), true);
     for (int output : outputs) {
         if (!indexInRange(output, kOutputCount, "delay output"))
             continue;

@@ -2,6 +2,8 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
+#include "core/history/edit_scope.h"
+#include "core/link/session_password.h"
 #include "core/models/bass.h"
 #include "core/models/cross_over.h"
 #include "core/models/delay.h"
@@ -82,6 +84,7 @@ void Device::_onConnection(int payload)
 {
     switch (payload) {
     case 0:
+        SessionPassword::forget();
         disconnect();
         break;
     case 1:
@@ -253,14 +256,34 @@ void Device::_rename(int kind, int i, const std::string& text)
     const std::string name = trimBlanks(text);
     if (name.empty())
         return;
+    _storeName(kind, i, name);
+}
+
+void Device::_storeName(int kind, int i, const std::string& name)
+{
+    const Parameter field = kind == RenameMessage::kInputKind ? Parameter::InputName : Parameter::OutputName;
+    const EditScope scope({field == Parameter::InputName ? ParameterId{field, -1, i} : ParameterId{field, i}}, false);
     auto& names = kind == RenameMessage::kInputKind ? DataCenter::inputNames : DataCenter::outputNames;
     names[static_cast<std::size_t>(i)] = name;
     notify();
     MessageCenter::sendMessage(RenameMessage(kind, i));
 }
 
+void Device::restoreInputName(int i, const std::string& text)
+{
+    if (validChannel(i))
+        _storeName(RenameMessage::kInputKind, i, text);
+}
+
+void Device::restoreOutputName(int i, const std::string& text)
+{
+    if (validChannel(i))
+        _storeName(RenameMessage::kOutputKind, i, text);
+}
+
 void Device::setBluetoothSlave(bool on)
 {
+    const EditScope scope({ParameterId{Parameter::BluetoothSlave}}, false);
     DataCenter::bluetoothSlave = on;
     notify();
     MessageCenter::sendMessage(BluetoothSlaveMessage());

@@ -58,11 +58,16 @@ public:
     void setInputName(int i, const std::string& text);
     void setOutputName(int i, const std::string& text);
     void setBluetoothSlave(bool on);
+    // Stores the name exactly as given, "" (no custom name) included, and
+    // sends it: undo and redo of a rename.
+    void restoreInputName(int i, const std::string& text);
+    void restoreOutputName(int i, const std::string& text);
 
 private:
     Device();
     void _onConnection(int payload);
     void _rename(int kind, int i, const std::string& text);
+    void _storeName(int kind, int i, const std::string& name);
 
     TopicSubscription _connection;
 };

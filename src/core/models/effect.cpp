@@ -2,6 +2,7 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
+#include "core/history/history.h"
 #include "core/models/device.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/effect_message.h"
@@ -15,6 +16,7 @@ void Effect::set(int index)
     if (!indexInRange(index, kModeCount, "sound mode"))
         return;
     DataCenter::selectMode(index, true);
+    History::reset(History::ResetReason::ModeSwitch);
     Device::refresh();
     TopicBus::instance().publish(topics::kDataUpdated, 0);
     MessageCenter::sendMessage(EffectMessage());

@@ -1,5 +1,6 @@
 #include "core/models/equalizer.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/equalizer_frequency_message.h"
 #include "core/protocol/message/equalizer_gain_message.h"
@@ -51,6 +52,15 @@ void editBands(const std::vector<int>& channels, int band, Edit edit)
     Equalizer::notify();
 }
 
+// The history's address of one field of band on each channel.
+std::vector<ParameterId> bandFields(Parameter parameter, const std::vector<int>& channels, int band)
+{
+    std::vector<ParameterId> ids;
+    for (int channel : channels)
+        ids.push_back(ParameterId{parameter, channel, band});
+    return ids;
+}
+
 std::string bandText(const std::vector<int>& channels, int band)
 {
     return listText(channels) + " " + std::to_string(band);
@@ -92,6 +102,7 @@ void Equalizer::setGain(const std::vector<int>& channels, int band, double gain,
     const std::optional<int> stored = scaledRounded(gain, 100.0, "EQ gain");
     if (!stored || !indexInRange(band, kBandCount, "EQ band"))
         return;
+    const EditScope scope(bandFields(Parameter::EqGain, channels, band), true);
     consoleLine("有效: " + listText(DataCenter::eqValidNumbers));
     consoleLine("Gain: " + bandText(channels, band) + " Gain:" + std::to_string(*stored));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
@@ -122,6 +133,7 @@ void Equalizer::setFrequency(const std::vector<int>& channels, int band, int fre
 {
     if (!indexInRange(band, kBandCount, "EQ band"))
         return;
+    const EditScope scope(bandFields(Parameter::EqFrequency, channels, band), true);
     consoleLine(bandText(channels, band) + " Frequency:" + std::to_string(frequency));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.frequency = frequency;
@@ -136,6 +148,7 @@ void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
     const std::optional<int> stored = scaledRounded(q, 10.0, "EQ Q");
     if (!stored || !indexInRange(band, kBandCount, "EQ band"))
         return;
+    const EditScope scope(bandFields(Parameter::EqQ, channels, band), true);
     consoleLine(bandText(channels, band) + " " + realText(q));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.qValue = *stored;
@@ -151,6 +164,12 @@ void Equalizer::linkedSend()
     if (!indexInRange(channel, kOutputCount, "EQ channel"))
         return;
     const int partner = channel % 2 == 1 ? channel - 1 : channel + 1;
+    std::vector<ParameterId> fields;
+    for (int band = 0; band < kBandCount; ++band) {
+        for (Parameter parameter : {Parameter::EqGain, Parameter::EqFrequency, Parameter::EqQ})
+            fields.push_back(ParameterId{parameter, partner, band});
+    }
+    const EditScope scope(std::move(fields), false);
     const ChannelBands& source = DataCenter::activeMode.equalizers[channel];
     ChannelBands& target = DataCenter::activeMode.equalizers[partner];
     bool gainChanged = false;
@@ -170,6 +189,27 @@ void Equalizer::linkedSend()
         MessageCenter::sendMessage(EqualizerFrequencyMessage(partner));
     if (qChanged)
         MessageCenter::sendMessage(EqualizerQValueMessage(partner));
+}
+
+void Equalizer::resetGains(const std::vector<int>& channels)
+{
+    std::vector<ParameterId> fields;
+    for (int channel : channels) {
+        for (int band = 0; band < kBandCount; ++band)
+            fields.push_back(ParameterId{Parameter::EqGain, channel, band});
+    }
+    const EditScope scope(std::move(fields), false);
+    // Frequencies and Qs stay; every band loses its gain and its place in the mask.
+    for (int channel : channels) {
+        if (!indexInRange(channel, kOutputCount, "EQ channel"))
+            continue;
+        for (EqualizerModel& band : DataCenter::activeMode.equalizers[channel]) {
+            band.gain = 0;
+            band.valid = 0;
+        }
+        MessageCenter::sendMessage(EqualizerGainMessage(channel));
+    }
+    notify();
 }
 
 } // namespace korvell

@@ -52,6 +52,11 @@ public:
     // then Q values.
     static void linkedSend();
 
+    // RESET: every band of channels gets gain 0 and leaves the band mask;
+    // frequencies and Qs stay. Each channel's gains go out at once as one
+    // whole-channel command; notifies once.
+    static void resetGains(const std::vector<int>& channels);
+
 private:
     Equalizer() = default;
 

@@ -1,5 +1,6 @@
 #include "core/models/frequency_mix.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/frequency_mix_message.h"
 #include "core/protocol/message_center.h"
@@ -20,6 +21,12 @@ double FrequencyMix::front() const { return DataCenter::activeMode.frequencyMix[
 
 double FrequencyMix::rear() const { return DataCenter::activeMode.frequencyMix[kRear]; }
 
+std::vector<ParameterId> FrequencyMix::_fields()
+{
+    return {ParameterId{Parameter::FrequencyMixOn}, ParameterId{Parameter::FrequencyMixFront},
+            ParameterId{Parameter::FrequencyMixRear}};
+}
+
 void FrequencyMix::_store(int index, int value)
 {
     DataCenter::activeMode.frequencyMix[index] = value;
@@ -27,10 +34,15 @@ void FrequencyMix::_store(int index, int value)
     notify();
 }
 
-void FrequencyMix::turn(bool on) { _store(kOn, on ? 1 : 0); }
+void FrequencyMix::turn(bool on)
+{
+    const EditScope scope(_fields(), false);
+    _store(kOn, on ? 1 : 0);
+}
 
 void FrequencyMix::newTurn(bool on)
 {
+    const EditScope scope(_fields(), false);
     DataCenter::activeMode.frequencyMix[kFront] = kNewTurnLevel;
     DataCenter::activeMode.frequencyMix[kRear] = kNewTurnLevel;
     _store(kOn, on ? 1 : 0);
@@ -38,12 +50,14 @@ void FrequencyMix::newTurn(bool on)
 
 void FrequencyMix::setFront(double v)
 {
+    const EditScope scope({ParameterId{Parameter::FrequencyMixFront}}, true);
     if (const std::optional<int> stored = scaledTruncated(v, 1.0, "front mix"))
         _store(kFront, *stored);
 }
 
 void FrequencyMix::setRear(double v)
 {
+    const EditScope scope({ParameterId{Parameter::FrequencyMixRear}}, true);
     if (const std::optional<int> stored = scaledTruncated(v, 1.0, "rear mix"))
         _store(kRear, *stored);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/models/state_notifier.h"
+#include "core/store/parameter_id.h"
+
+#include <vector>
 
 namespace korvell {
 
@@ -27,6 +30,8 @@ private:
     FrequencyMix() = default;
 
     static void _store(int index, int value);
+    // The three values; the switches may change all of them.
+    static std::vector<ParameterId> _fields();
 };
 
 } // namespace korvell

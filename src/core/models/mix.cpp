@@ -1,5 +1,6 @@
 #include "core/models/mix.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/mix_mask_message.h"
 #include "core/protocol/message/mix_message.h"
@@ -97,6 +98,7 @@ void Mix::setPhase(int kind, int input, bool inverted)
     const RouteTable table = routeTable(kind);
     if (!inputInRange(table, input))
         return;
+    const EditScope scope({ParameterId{Parameter::InputPhase, -1, input, kind}}, false);
     table.inputs[input].phase = inverted ? 1 : 0;
     MessageCenter::sendMessage(MixMessage(kind, input, 0));
     notify();
@@ -109,6 +111,7 @@ void Mix::setPercentage(int kind, int input, int output, int percent)
     if (!inputInRange(table, input) || !indexInRange(output, kOutputCount, "route output")
         || !indexInRange(percent, kMaxPercentage + 1, "route percentage"))
         return;
+    const EditScope scope({ParameterId{Parameter::RoutePercent, output, input, kind}}, true);
     table.matrix[input][output] = percent;
     notify();
     _timers.trigger({kind, input, output},
@@ -119,6 +122,17 @@ void Mix::setMix(int slot, int source)
 {
     if (!indexInRange(slot, kMixSlotCount, "mix slot") || instance().indexOfMix(source) >= 0)
         return;
+    const EditScope scope({ParameterId{Parameter::MixSource, -1, slot}}, false);
+    DataCenter::activeMode.mixSources[slot] = source;
+    MessageCenter::sendMessage(MixMaskMessage());
+    notify();
+}
+
+void Mix::restoreMixSource(int slot, int source)
+{
+    if (!indexInRange(slot, kMixSlotCount, "mix slot"))
+        return;
+    const EditScope scope({ParameterId{Parameter::MixSource, -1, slot}}, false);
     DataCenter::activeMode.mixSources[slot] = source;
     MessageCenter::sendMessage(MixMaskMessage());
     notify();
@@ -128,6 +142,10 @@ void Mix::removeMix(int slot)
 {
     if (!indexInRange(slot, kMixSlotCount, "mix slot"))
         return;
+    std::vector<ParameterId> fields{ParameterId{Parameter::MixSource, -1, slot}};
+    for (int output = 0; output < kOutputCount; ++output)
+        fields.push_back(ParameterId{Parameter::RoutePercent, output, slot, kMixSlots});
+    const EditScope scope(std::move(fields), false);
     DataCenter::activeMode.mixSources[slot] = kMixSlotFree;
     RouteRow& row = DataCenter::activeMode.mixRoute[slot];
     for (int output = 0; output < kOutputCount; ++output) {

@@ -54,6 +54,9 @@ public:
     // Frees slot: every output it reached drops to 0 (one command per output
     // that was above 0), then the slot list is sent; notifies.
     static void removeMix(int slot);
+    // Puts source (a source or kMixSlotFree) back into slot as it was, even
+    // where setMix would refuse it, and sends the slot list (undo and redo).
+    static void restoreMixSource(int slot, int source);
 
 private:
     Mix() = default;

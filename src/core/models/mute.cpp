@@ -1,11 +1,25 @@
 #include "core/models/mute.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/mute_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
 namespace korvell {
+
+namespace {
+// A solo or ALL PLAY may touch every mute and every solo flag.
+std::vector<ParameterId> allMutesAndSolos()
+{
+    std::vector<ParameterId> ids;
+    for (int output = 0; output < kOutputCount; ++output) {
+        ids.push_back(ParameterId{Parameter::Mute, output});
+        ids.push_back(ParameterId{Parameter::Solo, output});
+    }
+    return ids;
+}
+} // namespace
 
 bool Mute::get(int output) const
 {
@@ -27,6 +41,7 @@ void Mute::set(int output, bool muted)
 {
     if (!indexInRange(output, kOutputCount, "mute output"))
         return;
+    const EditScope scope({ParameterId{Parameter::Mute, output}}, false);
     _send(output, muted ? 1 : 0);
     notify();
 }
@@ -35,6 +50,7 @@ void Mute::setSolo(int output, bool solo)
 {
     if (!indexInRange(output, kOutputCount, "solo output"))
         return;
+    const EditScope scope(allMutesAndSolos(), false);
     if (solo) {
         for (int other = 0; other < kOutputCount; ++other) {
             DataCenter::solos[other] = false;
@@ -49,11 +65,21 @@ void Mute::setSolo(int output, bool solo)
 
 void Mute::allPlay()
 {
+    const EditScope scope(allMutesAndSolos(), false);
     for (int output = 0; output < kOutputCount; ++output) {
         DataCenter::solos[output] = false;
         if (DataCenter::mutes[output] == 1)
             _send(output, 0);
     }
+    notify();
+}
+
+void Mute::restoreSolo(int output, bool solo)
+{
+    if (!indexInRange(output, kOutputCount, "solo output"))
+        return;
+    const EditScope scope({ParameterId{Parameter::Solo, output}}, false);
+    DataCenter::solos[output] = solo;
     notify();
 }
 

@@ -21,6 +21,9 @@ public:
     static void setSolo(int output, bool solo);
     // Clears every solo flag and unmutes every muted output (one command each).
     static void allPlay();
+    // Only the console's solo flag of output, nothing sent: the DSP knows solo
+    // as the mutes, which are put back on their own (undo of a solo).
+    static void restoreSolo(int output, bool solo);
 
 private:
     Mute() = default;

@@ -1,5 +1,6 @@
 #include "core/models/noise.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/noise_message.h"
 #include "core/protocol/message_center.h"
@@ -48,6 +49,7 @@ NoiseModel* Noise::_gate(int noise)
 
 void Noise::setOn(int noise, bool on)
 {
+    const EditScope scope({ParameterId{Parameter::NoiseOn, -1, limitIndex(noise)}}, false);
     if (NoiseModel* gate = _gate(noise)) {
         gate->isOn = on ? 1 : 0;
         MessageCenter::sendMessage(NoiseMessage());
@@ -57,6 +59,7 @@ void Noise::setOn(int noise, bool on)
 
 void Noise::setStandby(int noise, bool on)
 {
+    const EditScope scope({ParameterId{Parameter::NoiseStandby, -1, limitIndex(noise)}}, false);
     if (NoiseModel* gate = _gate(noise)) {
         gate->standby = on;
         MessageCenter::sendMessage(NoiseMessage());
@@ -70,6 +73,7 @@ void Noise::setValue(int noise, double value)
     NoiseModel* gate = stored ? _gate(noise) : nullptr;
     if (!gate)
         return;
+    const EditScope scope({ParameterId{Parameter::NoiseThreshold, -1, limitIndex(noise)}}, true);
     gate->value = *stored;
     notify();
     _valueTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
@@ -81,6 +85,7 @@ void Noise::setTime(int noise, double time)
     NoiseModel* gate = stored ? _gate(noise) : nullptr;
     if (!gate)
         return;
+    const EditScope scope({ParameterId{Parameter::NoiseTime, -1, limitIndex(noise)}}, true);
     gate->time = *stored;
     notify();
     _timeTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });

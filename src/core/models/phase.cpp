@@ -1,5 +1,6 @@
 #include "core/models/phase.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/phase_message.h"
 #include "core/protocol/message_center.h"
@@ -14,6 +15,10 @@ bool Phase::get(int output) const
 
 void Phase::set(const std::vector<int>& outputs, bool inverted)
 {
+    std::vector<ParameterId> fields;
+    for (int output : outputs)
+        fields.push_back(ParameterId{Parameter::Phase, output});
+    const EditScope scope(std::move(fields), false);
     for (int output : outputs) {
         if (!indexInRange(output, kOutputCount, "phase output"))
             continue;

@@ -1,5 +1,6 @@
 #include "core/models/source.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/source_message.h"
 #include "core/protocol/message_center.h"
@@ -22,6 +23,7 @@ void Source::set(int source)
 {
     if (!indexInRange(source, kSourceValues, "input source"))
         return;
+    const EditScope scope({ParameterId{Parameter::Source}}, false);
     DataCenter::source = source;
     MessageCenter::sendMessage(SourceMessage());
     notify();

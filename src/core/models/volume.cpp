@@ -1,5 +1,6 @@
 #include "core/models/volume.h"
 
+#include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/message/master_volume_message.h"
 #include "core/protocol/message/volume_message.h"
@@ -22,6 +23,7 @@ void Volume::setOutput(int output, double dB)
     const std::optional<int> stored = scaledTruncated(dB, 100.0, "output volume");
     if (!stored || !indexInRange(output, kOutputCount, "volume output"))
         return;
+    const EditScope scope({ParameterId{Parameter::Volume, output}}, true);
     DataCenter::activeMode.volumes[output] = *stored;
     notify();
     _timers.trigger({output}, [output] { MessageCenter::sendMessage(VolumeMessage(output)); });
@@ -32,6 +34,7 @@ void Volume::setMaster(double v)
     const std::optional<int> stored = scaledTruncated(v, 1.0, "master volume");
     if (!stored)
         return;
+    const EditScope scope({ParameterId{Parameter::MasterVolume}}, true);
     DataCenter::activeMode.masterVolume = *stored;
     notify();
     _masterTimer.trigger({}, [] { MessageCenter::sendMessage(MasterVolumeMessage()); });

@@ -1,6 +1,7 @@
 #include "ui/home/device_dialog.h"
 
 #include "core/bus/topics.h"
+#include "core/link/session_password.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/protocol/message/authenticate_message.h"
@@ -188,6 +189,7 @@ void DeviceDialog::_onPasswordChanged(const QString& text)
         return;
     const int password = text.toInt(); // six digits: leading zeros simply do not count
     MessageCenter::sendMessage(AuthenticateMessage(password));
+    SessionPassword::remember(password); // in memory for this link only (VERIFY greets again)
     _passwordRequested = false;
     _password->clear();
     _redraw();

@@ -1,8 +1,13 @@
 #include "ui/home/header_bar.h"
 
+#include "core/history/history.h"
+#include "core/models/device.h"
+#include "core/store/data_center.h"
 #include "ui/home/connection_area.h"
+#include "ui/home/parameter_text.h"
 #include "ui/home/logo_mark.h"
 #include "ui/localization/bilingual.h"
+#include "ui/widgets/click_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 
@@ -12,6 +17,14 @@
 #include <QWindow>
 
 namespace korvell {
+
+namespace {
+// Material Icons "undo" and "redo".
+constexpr char16_t kUndoGlyph = 0xe166;
+constexpr char16_t kRedoGlyph = 0xe15a;
+const QColor kActiveGlyph(0xE6, 0xE7, 0xEB);
+const QColor kInactiveGlyph(0x55, 0x57, 0x5E);
+} // namespace
 
 HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
 {
@@ -28,14 +41,67 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
             main->close();
     });
 
+    _undo = new IconButton(kUndoGlyph, 22, kInactiveGlyph, this);
+    _undo->setObjectName(QStringLiteral("undoButton"));
+    _undo->setAccessibleName(bilingual("Undo", "撤销"));
+    _undo->setFixedSize(28, 28);
+    _undo->setOnPressed([] { History::undo(); });
+    _redo = new IconButton(kRedoGlyph, 22, kInactiveGlyph, this);
+    _redo->setObjectName(QStringLiteral("redoButton"));
+    _redo->setAccessibleName(bilingual("Redo", "重做"));
+    _redo->setFixedSize(28, 28);
+    _redo->setOnPressed([] { History::redo(); });
+    _verify = new ClickButton(bilingual("VERIFY", "核对"), this);
+    _verify->setObjectName(QStringLiteral("verifyButton"));
+    _verify->setAccessibleName(bilingual("Verify with device", "与设备核对"));
+    _verify->setToolTip(bilingual("Read the device's settings again and compare them with the console's",
+                                  "重新读取设备参数并与控制台的参数比较"));
+    _verify->setFixedHeight(30);
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 14, 0);
     layout->setSpacing(0);
     layout->addWidget(_logo, 0, Qt::AlignVCenter);
+    layout->addSpacing(28);
+    layout->addWidget(_undo, 0, Qt::AlignVCenter);
+    layout->addSpacing(6);
+    layout->addWidget(_redo, 0, Qt::AlignVCenter);
+    layout->addSpacing(18);
+    layout->addWidget(_verify, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(_connection, 0, Qt::AlignVCenter);
     layout->addSpacing(24);
     layout->addWidget(_close, 0, Qt::AlignVCenter);
+
+    _historyListener = History::instance().addListener([this] { _showHistory(); });
+    _deviceListener = Device::instance().addListener([this] { _showVerify(); });
+    _showHistory();
+    _showVerify();
+}
+
+void HeaderBar::setOnVerify(std::function<void()> onVerify)
+{
+    _onVerify = std::move(onVerify);
+    _showVerify();
+}
+
+void HeaderBar::_showHistory()
+{
+    const HistoryStep* undo = History::nextUndo();
+    const HistoryStep* redo = History::nextRedo();
+    _undo->setColor(undo ? kActiveGlyph : kInactiveGlyph);
+    _redo->setColor(redo ? kActiveGlyph : kInactiveGlyph);
+    _undo->setToolTip(undo ? bilingual("Undo: ", "撤销：") + ParameterText::step(*undo) + bilingual(" (Ctrl+Z)", "（Ctrl+Z）")
+                           : bilingual("Nothing to undo", "没有可撤销的操作"));
+    _redo->setToolTip(redo ? bilingual("Redo: ", "重做：") + ParameterText::step(*redo) + bilingual(" (Ctrl+Y)", "（Ctrl+Y）")
+                           : bilingual("Nothing to redo", "没有可重做的操作"));
+}
+
+void HeaderBar::_showVerify()
+{
+    // Like every command that may not be used, it stays visible without its action.
+    const bool linked = DataCenter::connected && DataCenter::initialized;
+    _verify->setOnPressed(linked ? _onVerify : nullptr);
 }
 
 void HeaderBar::paintEvent(QPaintEvent*)

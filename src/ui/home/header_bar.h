@@ -1,16 +1,23 @@
 #pragma once
 
+#include "core/models/listener_handle.h"
+
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 namespace korvell {
 
+class ClickButton;
 class ConnectionArea;
 class IconButton;
 class LogoMark;
 
-// The top of the frameless window: logo, connection area and close button.
-// Dragging anywhere on the bar (outside its buttons) moves the window.
+// The top of the frameless window: logo, undo and redo (their tooltips name
+// the step), VERIFY (enabled while a device is connected and initialised),
+// connection area and close button. Dragging anywhere on the bar (outside its
+// buttons) moves the window. The home screen gives VERIFY its action.
 class HeaderBar : public QWidget {
     Q_OBJECT
 
@@ -21,6 +28,10 @@ public:
 
     ConnectionArea* connectionArea() const { return _connection; }
     IconButton* closeButton() const { return _close; }
+    IconButton* undoButton() const { return _undo; }
+    IconButton* redoButton() const { return _redo; }
+    ClickButton* verifyButton() const { return _verify; }
+    void setOnVerify(std::function<void()> onVerify);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,7 +40,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void _showHistory();
+    void _showVerify();
+
     LogoMark* _logo = nullptr;
+    IconButton* _undo = nullptr;
+    IconButton* _redo = nullptr;
+    ClickButton* _verify = nullptr;
+    std::function<void()> _onVerify;
+    ListenerHandle _historyListener;
+    ListenerHandle _deviceListener;
     ConnectionArea* _connection = nullptr;
     IconButton* _close = nullptr;
     bool _dragging = false;

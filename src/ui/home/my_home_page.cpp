@@ -2,12 +2,14 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
+#include "core/history/history.h"
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
 #include "core/models/effect.h"
 #include "core/models/source.h"
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
+#include "core/protocol/message/effect_message.h"
 #include "core/protocol/message/save_message.h"
 #include "core/protocol/message2/import_message.h"
 #include "core/protocol/message_center.h"
@@ -22,6 +24,7 @@
 #include "ui/home/init_dialog.h"
 #include "ui/home/page_area.h"
 #include "ui/home/selector_box.h"
+#include "ui/home/verify_dialog.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about/about_page.h"
@@ -32,6 +35,9 @@
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 
+#include <QKeySequence>
+#include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -82,6 +88,21 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
         _commandBar->pageButton(i)->setOnChanged([this, i](bool) { _changeTab(i); });
     _commandBar->sourceSelector()->setOnChosen([](int source) { Source::set(source); });
     _commandBar->modeSelector()->setOnChosen([](int mode) { Effect::set(mode); });
+
+    _header->setOnVerify([this] { verifyDevice(); });
+
+    // Anywhere on the home screen; an open dialog keeps the keys to itself.
+    const auto shortcut = [this](const QKeySequence& keys, void (*action)()) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, [action] { action(); });
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [] { History::undo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { History::redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [] { History::redo(); });
+    _historyReset = History::instance().addResetListener([this](History::ResetReason reason, bool hadSteps) {
+        _onHistoryReset(static_cast<int>(reason), hadSteps);
+    });
 
     _initStarted = TopicSubscription(topics::kInitStarted, [this](int payload) { _openInitDialog(payload); });
     _changeTab(_rememberedPage);
@@ -176,6 +197,7 @@ void MyHomePage::_importPreset()
         Toast::showText(bilingual("The preset was not loaded: ", "预设未载入：") + QString::fromStdString(loaded.error));
         return;
     }
+    History::reset(History::ResetReason::Import);
     auto* dialog = new ImportDialog(this);
     dialog->setOnClosed([](ModalOverlay::Result result) {
         consoleLine(("ImportDialog " + describe(result)).toStdString());
@@ -184,6 +206,62 @@ void MyHomePage::_importPreset()
     TopicBus::instance().publish(topics::kDataUpdated, 0);
     Device::refresh(); // the selectors and every page show the loaded store at once
     MessageCenter::sendMessage(ImportMessage(0));
+}
+
+void MyHomePage::verifyDevice()
+{
+    auto* dialog = new VerifyDialog(this);
+    QPointer<MyHomePage> home(this);
+    dialog->setOnClosed([home](ModalOverlay::Result result) {
+        if (home && result && *result == VerifyDialog::kSendConsoleValues)
+            home->_sendConsoleValues();
+    });
+    dialog->open();
+    dialog->start();
+}
+
+void MyHomePage::_sendConsoleValues()
+{
+    // The import carries the mode slots; the working set goes into its own first.
+    DataCenter::saveModeTo(DataCenter::activeIndex);
+    auto* dialog = new ImportDialog(this);
+    QPointer<MyHomePage> home(this);
+    dialog->setOnClosed([home](ModalOverlay::Result result) {
+        consoleLine(("ImportDialog " + describe(result)).toStdString());
+        if (!result || *result != 1)
+            return; // the import dialog has said what went wrong
+        // The device runs the console's mode, then shows by itself that both agree.
+        MessageCenter::sendMessage(EffectMessage());
+        if (home)
+            home->verifyDevice();
+    });
+    dialog->open();
+    MessageCenter::sendMessage(ImportMessage(0));
+}
+
+void MyHomePage::_onHistoryReset(int reason, bool hadSteps)
+{
+    if (!hadSteps)
+        return;
+    switch (static_cast<History::ResetReason>(reason)) {
+    case History::ResetReason::ModeSwitch:
+        Toast::showText(bilingual("Another mode is active: undo starts anew.", "已切换模式，撤销记录重新开始。"));
+        break;
+    case History::ResetReason::Download:
+        Toast::showText(bilingual("The device's settings were loaded: undo starts anew.",
+                                  "已载入设备参数，撤销记录重新开始。"));
+        break;
+    case History::ResetReason::Import:
+        Toast::showText(bilingual("The preset was loaded: undo starts anew.", "已载入预设，撤销记录重新开始。"));
+        break;
+    case History::ResetReason::FactoryRestore:
+        Toast::showText(bilingual("Factory settings restored: undo starts anew.", "已恢复出厂设置，撤销记录重新开始。"));
+        break;
+    case History::ResetReason::DeviceValues:
+        Toast::showText(bilingual("The console took the device's values: undo starts anew.",
+                                  "已采用设备参数，撤销记录重新开始。"));
+        break;
+    }
 }
 
 } // namespace korvell

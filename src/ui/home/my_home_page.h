@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bus/topic_subscription.h"
+#include "core/models/listener_handle.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,10 @@ class PageArea;
 // The one screen of the console: the header bar (drag area, logo, connection,
 // close), the command bar (IMPORT, SAVE, the page selectors, INPUT and MODE,
 // WRITE) and the page area. It owns the flows that span the system: connecting
-// (device dialog, then the initialisation dialog), WRITE, SAVE and IMPORT.
+// (device dialog, then the initialisation dialog), WRITE, SAVE, IMPORT and
+// VERIFY. Ctrl+Z undoes the last edit, Ctrl+Shift+Z and Ctrl+Y redo it, anywhere
+// on the screen; a new history (mode switch, download, import, factory
+// restore) is announced by a toast when something could have been undone.
 //
 // The root builds it anew when the language changes; the selected page is
 // remembered across that rebuild.
@@ -39,6 +43,9 @@ public:
     // the DSP to store its parameters in it.
     void saveDsp();
 
+    // VERIFY: reads the device's settings again and shows where they differ.
+    void verifyDevice();
+
     // The path SAVE writes: ".tuner" is appended unless the chosen path already
     // ends with it (in any case).
     static QString presetSavePath(const QString& chosen);
@@ -58,6 +65,8 @@ private:
     void _openInitDialog(int payload);
     void _savePreset();
     void _importPreset();
+    void _sendConsoleValues();
+    void _onHistoryReset(int reason, bool hadSteps);
 
     QString _title;
     int _pageIndex = 0;
@@ -66,6 +75,7 @@ private:
     PageArea* _pages = nullptr;
     QPointer<InitDialog> _initDialog;
     TopicSubscription _initStarted;
+    ListenerHandle _historyReset;
 
     static inline int _rememberedPage = 0;
 };

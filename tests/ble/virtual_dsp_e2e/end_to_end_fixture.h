@@ -34,6 +34,8 @@ protected:
     // wrong password, and lets it settle.
     void disconnect();
     void settle() { clock.runUntilIdle(); }
+    // From now on the host no longer answers the DSP's password request itself.
+    void forgetPin() { _pin.reset(); }
 
     // Imports the store into the device as the IMPORT command and its dialog
     // do: slice 0 at once, slice n after the n-th acknowledgement.

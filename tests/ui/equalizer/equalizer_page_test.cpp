@@ -3,6 +3,7 @@
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
 #include "core/curve/response_cache.h"
+#include "core/history/history.h"
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
 #include "core/models/keyed_debouncer.h"
@@ -364,6 +365,43 @@ TEST_F(EqualizerPageTest, PageStopsListeningWhenDestroyed)
     EXPECT_EQ(Equalizer::instance().listenerCount(), equalizerListeners);
     EXPECT_EQ(CrossOver::instance().listenerCount(), crossOverListeners);
     TopicBus::instance().publish(topics::kDataUpdated, 0); // reaches no dead page
+}
+
+TEST_F(EqualizerPageTest, EscapeDuringADragPutsTheBandBackSendsNothingAndLeavesNoStep)
+{
+    showPage();
+    History::reset(History::ResetReason::Download);
+    const EqualizerModel before = band(0, 3);
+    const QPoint start = markerOf(3);
+    dragWithoutRelease(start, {QPoint(start.x() + 30, start.y() - 20), QPoint(start.x() + 50, start.y() - 40)});
+    ASSERT_NE(band(0, 3), before);
+    QTest::keyClick(curve(), Qt::Key_Escape);
+    EXPECT_EQ(band(0, 3), before);
+    EXPECT_EQ(curve()->draggedBand(), -1);
+    QTest::mouseMove(curve(), QPoint(start.x() + 80, start.y() - 60));
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, QPoint(start.x() + 80, start.y() - 60));
+    EXPECT_EQ(band(0, 3), before) << "the rest of the gesture moves nothing";
+    EXPECT_TRUE(sentCodes().empty());
+    EXPECT_FALSE(History::canUndo());
+}
+
+TEST_F(EqualizerPageTest, AWholeDragIsOneStepThatUndoSendsBack)
+{
+    showPage();
+    History::reset(History::ResetReason::Download);
+    const EqualizerModel before = band(0, 3);
+    const QPoint start = markerOf(3);
+    dragWithoutRelease(start, {QPoint(start.x() + 30, start.y() - 20)});
+    clock.advance(std::chrono::milliseconds(1500)); // a pause in the drag does not split it
+    QTest::mouseMove(curve(), QPoint(start.x() + 60, start.y() - 50));
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, QPoint(start.x() + 60, start.y() - 50));
+    EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
+    ASSERT_EQ(History::undoCount(), 1u);
+
+    ASSERT_TRUE(History::undo());
+    EXPECT_EQ(band(0, 3), before);
+    EXPECT_EQ(page->gainBox(3)->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(sentCodes(), std::vector<int>({kFrequencyCode, kGainCode}));
 }
 
 } // namespace

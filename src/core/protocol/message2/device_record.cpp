@@ -39,21 +39,21 @@ void DeviceRecord::encode(ByteWriter& writer)
         NameField::write(writer, name);
 }
 
-bool DeviceRecord::decode(ByteReader& reader)
+bool DeviceRecord::decode(ByteReader& reader, DeviceParameterSet& set)
 {
     const auto source = reader.byte("source");
     if (!source)
         return false;
-    DataCenter::source = *source;
+    set.source = *source;
     const auto slave = reader.byte("Bluetooth slave mode");
     if (!slave)
         return false;
-    DataCenter::bluetoothSlave = *slave != 0;
+    set.bluetoothSlave = *slave != 0;
     const auto savedModes = reader.byte("saved modes");
     if (!savedModes)
         return false;
-    DataCenter::savedModes = *savedModes;
-    return readNames(reader, DataCenter::inputNames, "input") && readNames(reader, DataCenter::outputNames, "output");
+    set.savedModes = *savedModes;
+    return readNames(reader, set.inputNames, "input") && readNames(reader, set.outputNames, "output");
 }
 
 } // namespace korvell

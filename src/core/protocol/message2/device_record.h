@@ -3,6 +3,7 @@
 #include "core/protocol/byte_reader.h"
 #include "core/protocol/byte_writer.h"
 #include "core/protocol/name_field.h"
+#include "core/store/device_parameter_set.h"
 #include "core/store/limits.h"
 
 #include <cstddef>
@@ -23,9 +24,9 @@ public:
     static_assert(kOutputNames == 163 && kSize == 323);
 
     static void encode(ByteWriter& writer);
-    // Reads the record into the store, field by field; false (with the reader's
+    // Reads the record into set, field by field; false (with the reader's
     // error) at the first missing field or at a name that is not UTF-8.
-    static bool decode(ByteReader& reader);
+    static bool decode(ByteReader& reader, DeviceParameterSet& set);
 };
 
 } // namespace korvell

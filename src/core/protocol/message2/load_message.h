@@ -2,6 +2,10 @@
 
 #include "core/protocol/byte_reader.h"
 #include "core/protocol/message2/message_v2.h"
+#include "core/store/device_parameter_set.h"
+
+#include <functional>
+#include <optional>
 
 namespace korvell {
 
@@ -39,14 +43,26 @@ public:
     static std::size_t tailSize(int protocolVersion);
     static std::size_t bodySize(int protocolVersion);
 
+    // Gets a download read for a check of the device: the whole set, or none
+    // when the body is broken. The store is not touched and nothing is announced.
+    using Interceptor = std::function<void(std::optional<DeviceParameterSet>)>;
+
+    // The next download goes to handler instead of the store (once).
+    static void interceptNext(Interceptor handler);
+    static void stopIntercepting();
+    static bool intercepting() { return static_cast<bool>(_interceptor); }
+
     explicit LoadMessage(Bytes frame) : MessageV2(kCode, std::move(frame)) {}
 
     void receive() override;
     std::string_view name() const override { return "LoadMessage"; }
 
 private:
-    static bool decode(ByteReader& reader);
-    static bool decodeHeader(ByteReader& reader, int& protocolVersion);
+    // Reads the body over set, field by field, up to the first fault.
+    static bool decode(ByteReader& reader, DeviceParameterSet& set);
+    static bool decodeHeader(ByteReader& reader, DeviceParameterSet& set);
+
+    static inline Interceptor _interceptor;
 };
 
 } // namespace korvell

@@ -1,5 +1,6 @@
 #include "ui/pages/about/change_password_dialog.h"
 
+#include "core/link/session_password.h"
 #include "core/protocol/message/password_message.h"
 #include "core/protocol/message_center.h"
 #include "ui/localization/bilingual.h"
@@ -63,6 +64,8 @@ void ChangePasswordDialog::_confirm()
     if (!ok)
         return;
     MessageCenter::sendMessage(PasswordMessage(number));
+    // The DSP asks for the new one at its next greeting (VERIFY greets again).
+    SessionPassword::remember(number);
     finish(1);
 }
 

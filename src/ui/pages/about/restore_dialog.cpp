@@ -2,6 +2,7 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
+#include "core/history/history.h"
 #include "core/models/device.h"
 #include "core/protocol/message/reset_message.h"
 #include "core/protocol/message_center.h"
@@ -42,6 +43,7 @@ void RestoreDialog::_restore()
 {
     MessageCenter::sendMessage(ResetMessage());
     DataCenter::reset();
+    History::reset(History::ResetReason::FactoryRestore);
     Device::refresh();
     finish(1);
     // The home screen opens the initialisation dialog; the DSP's next download fills the store.

@@ -6,6 +6,7 @@
 #include "ui/pages/equalizer/plot_geometry.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,8 @@ EqualizerCurve::EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints po
     : QWidget(parent), _onBandDragged(std::move(onBandDragged)), _points(points)
 {
     setMouseTracking(true);
+    // A press takes the keyboard, so Esc reaches a running drag.
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _equalizerListener = Equalizer::instance().addListener([this] { rebuild(); });
     _crossOverListener = CrossOver::instance().addListener([this] { rebuild(); });
@@ -71,6 +74,10 @@ void EqualizerCurve::mouseMoveEvent(QMouseEvent* event)
         if ((event->position().toPoint() - _pressPosition).manhattanLength() < QApplication::startDragDistance())
             return;
         _dragging = true;
+        if (_draggedBand != -1) {
+            _startGain = Equalizer::currentGain(_draggedBand);
+            _startFrequency = Equalizer::currentFrequency(_draggedBand);
+        }
     }
     _dragTo(event->position());
 }
@@ -89,6 +96,23 @@ void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
     // A click (released before the threshold) reports nothing.
     if (dragged && band != -1 && _onBandDragged)
         _onBandDragged(band, _dragGain, _dragFrequency, true);
+}
+
+void EqualizerCurve::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || !_pressed || !_dragging || _draggedBand == -1) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int band = _draggedBand;
+    _pressed = false;
+    _dragging = false;
+    _draggedBand = -1;
+    if (_onBandDragged)
+        _onBandDragged(band, _startGain, _startFrequency, false);
+    if (_onDragCancelled)
+        _onDragCancelled();
+    event->accept();
 }
 
 void EqualizerCurve::leaveEvent(QEvent*)

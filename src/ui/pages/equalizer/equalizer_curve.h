@@ -27,6 +27,10 @@ public:
     // points: the response cache's pairs, read at every paint.
     EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints points, QWidget* parent = nullptr);
 
+    // Esc during a drag: the band has been reported back at the values it had
+    // when the drag began (not final), and the drag is over without a final report.
+    void setOnDragCancelled(std::function<void()> onCancelled) { _onDragCancelled = std::move(onCancelled); }
+
     QSize sizeHint() const override { return {700, 300}; }
 
     int draggedBand() const { return _draggedBand; }
@@ -44,6 +48,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<CurveBand> _currentBands() const;
@@ -51,6 +56,7 @@ private:
     void _dragTo(QPointF position);
 
     BandDragged _onBandDragged;
+    std::function<void()> _onDragCancelled;
     FrequencyGainPoints _points;
     std::unique_ptr<EqualizerCurvePainter> _painter;
     ListenerHandle _equalizerListener;
@@ -63,6 +69,8 @@ private:
     QPoint _pressPosition;
     bool _pressed = false;
     bool _dragging = false; // the pointer has passed the drag threshold since the press
+    double _startGain = 0.0;  // the dragged band when the drag began, for Esc
+    int _startFrequency = 20;
 };
 
 } // namespace korvell

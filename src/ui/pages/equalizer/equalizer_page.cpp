@@ -2,10 +2,9 @@
 
 #include "core/bus/topics.h"
 #include "core/curve/response_cache.h"
+#include "core/history/history_group.h"
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
-#include "core/protocol/message/equalizer_gain_message.h"
-#include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/home/selector_box.h"
@@ -86,6 +85,8 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
         [this](int band, double gain, int frequency, bool final) { _onBandDragged(band, gain, frequency, final); },
         ResponseCache::freqGainPairs(), this);
     _curve->setObjectName(QStringLiteral("curve"));
+    // The band is back where it was: the drag leaves nothing to undo.
+    _curve->setOnDragCancelled([this] { _dragStep.reset(); });
     _curve->setMinimumHeight(120);
     page->addWidget(_curve, 1);
     page->addWidget(_buildBands());
@@ -272,7 +273,10 @@ void EqualizerPage::_setQValue(int band, double q)
 
 void EqualizerPage::_onBandDragged(int band, double gain, int frequency, bool final)
 {
-    // The store follows every movement; the DSP hears only the end of the drag.
+    // The store follows every movement; the DSP hears only the end of the drag,
+    // and the history keeps the drag as one step, from press to release.
+    if (!final && !_dragStep)
+        _dragStep.emplace();
     gain = std::clamp(std::round(gain / kGainStep) * kGainStep, kMinGain, kMaxGain);
     const auto edited = channels();
     Equalizer::setGain(edited, band, gain, final);
@@ -280,6 +284,8 @@ void EqualizerPage::_onBandDragged(int band, double gain, int frequency, bool fi
     Equalizer::setFrequency(edited, band, frequency, final);
     Equalizer::linkedSend();
     ResponseCache::changePeekFilter(band, frequency, gain, Equalizer::currentQValue(band));
+    if (final)
+        _dragStep.reset();
 }
 
 void EqualizerPage::_setHighFrequency(int frequency)
@@ -320,15 +326,7 @@ void EqualizerPage::_openResetDialog()
 
 void EqualizerPage::_resetGains()
 {
-    // Frequencies and Qs stay; every band of the edited outputs loses its gain and its place in the mask.
-    for (const int output : channels()) {
-        for (auto& band : DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)]) {
-            band.gain = 0;
-            band.valid = 0;
-        }
-        MessageCenter::sendMessage(EqualizerGainMessage(output));
-    }
-    Equalizer::notify();
+    Equalizer::resetGains(channels());
     ResponseCache::initFilters();
 }
 

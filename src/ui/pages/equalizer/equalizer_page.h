@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/bus/topic_subscription.h"
+#include "core/history/history_group.h"
 #include "core/models/listener_handle.h"
 #include "core/store/limits.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace korvell {
@@ -89,6 +91,7 @@ private:
     ClickButton* _reset = nullptr;
     std::array<OutputStrip*, kOutputCount> _strips{};
     EqualizerCurve* _curve = nullptr;
+    std::optional<HistoryGroup> _dragStep; // open from a drag's first movement to its end
     std::array<GainBox*, kBandCount> _gains{};
     std::array<FrequencyBox*, kBandCount> _frequencies{};
     std::array<QValueBox*, kBandCount> _qValues{};

@@ -1,0 +1,33 @@
+#include "core/history/edit_scope.h"
+
+#include "core/history/history.h"
+#include "core/store/parameter_reader.h"
+
+namespace korvell {
+
+EditScope::EditScope(std::vector<ParameterId> ids, bool mergeable)
+    : _active(!History::applying()), _mergeable(mergeable)
+{
+    if (!_active)
+        return;
+    _changes.reserve(ids.size());
+    for (const ParameterId& id : ids) {
+        const ParameterValue value = ParameterReader::read(id);
+        _changes.push_back(FieldChange{id, value, value});
+    }
+}
+
+EditScope::~EditScope()
+{
+    if (!_active)
+        return;
+    std::vector<FieldChange> changed;
+    for (FieldChange& change : _changes) {
+        change.after = ParameterReader::read(change.id);
+        if (change.after != change.before)
+            changed.push_back(std::move(change));
+    }
+    History::record(std::move(changed), _mergeable);
+}
+
+} // namespace korvell

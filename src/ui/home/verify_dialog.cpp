@@ -1,0 +1,213 @@
+#include "ui/home/verify_dialog.h"
+
+#include "core/models/device.h"
+#include "core/store/data_center.h"
+#include "ui/home/parameter_text.h"
+#include "ui/localization/bilingual.h"
+#include "ui/shell/toast.h"
+#include "ui/widgets/click_button.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+constexpr int kBarRange = 1000;
+
+QString groupTitle(const ParameterDifference& difference)
+{
+    if (difference.mode < 0)
+        return bilingual("Device", "设备");
+    const QString output = ParameterText::output(difference.id);
+    const QString mode = ParameterText::mode(difference.mode);
+    return output.isEmpty() ? mode + bilingual(" \u00B7 whole mode", " \u00B7 整个模式") : mode + QStringLiteral(" \u00B7 ") + output;
+}
+} // namespace
+
+VerifyDialog::VerifyDialog(QWidget* host)
+    : ModalOverlay(host, QSize(860, 470), bilingual("Verify with device", "与设备核对"))
+{
+    setDismissible(true);
+    setPanelColor(QColor::fromRgba(0xFF2B2C31));
+
+    _status = new QLabel(bilingual("Reading the device's settings\u2026", "正在读取设备参数\u2026"), panel());
+    _status->setObjectName(QStringLiteral("verifyStatus"));
+    _status->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    _status->setAccessibleName(bilingual("Verification status", "核对状态"));
+    contentLayout()->addWidget(_status);
+
+    _bar = new QProgressBar(panel());
+    _bar->setRange(0, kBarRange);
+    _bar->setTextVisible(false);
+    _bar->setFixedHeight(6);
+    _bar->setAccessibleName(bilingual("Reading progress", "读取进度"));
+    contentLayout()->addWidget(_bar);
+
+    _list = new QTreeWidget(panel());
+    _list->setObjectName(QStringLiteral("differenceList"));
+    _list->setAccessibleName(bilingual("Differences between console and device", "控制台与设备的差异"));
+    _list->setColumnCount(3);
+    _list->setHeaderLabels({bilingual("Parameter", "参数"), bilingual("Console", "控制台"), bilingual("Device", "设备")});
+    _list->setRootIsDecorated(true);
+    _list->setUniformRowHeights(true);
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->header()->setStretchLastSection(false);
+    _list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    _list->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    _list->header()->setSectionResizeMode(2, QHeaderView::Fixed);
+    _list->header()->resizeSection(1, 190);
+    _list->header()->resizeSection(2, 190);
+    _list->setStyleSheet(QStringLiteral(
+        "QTreeWidget { background: #1E1F23; color: white; border: 1px solid #45464D; font-size: 13px; }"
+        "QTreeWidget::item { padding: 2px 0; }"
+        "QTreeWidget::item:selected { background: #3A5BA0; }"
+        "QHeaderView::section { background: #35363C; color: #D0D2D8; border: none; padding: 4px 6px; font-size: 12px; }"));
+    _list->hide();
+    contentLayout()->addWidget(_list, 1);
+    contentLayout()->addStretch(0);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(12);
+    _take = new ClickButton(bilingual("Take the device's values", "采用设备的参数"), panel());
+    _take->setObjectName(QStringLiteral("takeDeviceValues"));
+    _take->setAccessibleName(_take->text());
+    _send = new ClickButton(bilingual("Send the console's values", "发送控制台的参数"), panel());
+    _send->setObjectName(QStringLiteral("sendConsoleValues"));
+    _send->setAccessibleName(_send->text());
+    _cancel = new ClickButton(bilingual("Cancel", "取消"), panel());
+    _cancel->setObjectName(QStringLiteral("cancelVerify"));
+    _cancel->setAccessibleName(_cancel->text());
+    _cancel->setOnPressed([this] { finish(std::nullopt); });
+    for (ClickButton* button : {_take, _send, _cancel})
+        button->setMinimumWidth(150);
+    buttons->addWidget(_take);
+    buttons->addWidget(_send);
+    buttons->addStretch(1);
+    buttons->addWidget(_cancel);
+    contentLayout()->addLayout(buttons);
+
+    // The download reports its progress through Device, as at connection.
+    _progress = Device::instance().addListener(
+        [this] { _bar->setValue(static_cast<int>(DataCenter::initProgress * kBarRange)); });
+}
+
+VerifyDialog::~VerifyDialog() { ensureDisposed(); }
+
+void VerifyDialog::start()
+{
+    DataCenter::initProgress = 0.0;
+    _bar->setValue(0);
+    QPointer<VerifyDialog> self(this);
+    const bool started = DeviceVerification::start([self](const DeviceVerification::Result& result) {
+        if (self && !self->isFinished())
+            self->showResult(result);
+    });
+    if (!started) {
+        Toast::showText(failureText(DeviceVerification::Outcome::NotLinked));
+        finish(std::nullopt);
+    }
+}
+
+QString VerifyDialog::failureText(DeviceVerification::Outcome outcome)
+{
+    using Outcome = DeviceVerification::Outcome;
+    switch (outcome) {
+    case Outcome::LinkLost:
+        return bilingual("The connection was lost during the check. The console's values are unchanged.",
+                         "核对时连接已断开，控制台的参数未改变。");
+    case Outcome::PasswordUnknown:
+    case Outcome::PasswordRejected:
+        return bilingual("The device did not accept this session's password. Please connect again.",
+                         "设备未接受本次连接的密码，请重新连接。");
+    case Outcome::DownloadBroken:
+        return bilingual("The device's settings could not be read. The console's values are unchanged.",
+                         "无法读取设备参数，控制台的参数未改变。");
+    case Outcome::NoAnswer:
+        return bilingual("The device stopped answering. The console's values are unchanged.",
+                         "设备未应答，控制台的参数未改变。");
+    case Outcome::NotLinked:
+        return bilingual("Verifying needs a connected device.", "核对需要先连接设备。");
+    default:
+        return {};
+    }
+}
+
+void VerifyDialog::showResult(const DeviceVerification::Result& result)
+{
+    using Outcome = DeviceVerification::Outcome;
+    if (result.outcome != Outcome::Agreed && result.outcome != Outcome::Differs) {
+        Toast::showText(failureText(result.outcome));
+        finish(std::nullopt);
+        return;
+    }
+    _bar->hide();
+    _device = result.device;
+    if (result.outcome == Outcome::Agreed) {
+        _status->setText(bilingual("No differences: the console and the device hold the same values.",
+                                   "没有差异：控制台与设备的参数一致。"));
+        _cancel->setText(bilingual("Close", "关闭"));
+        _cancel->setAccessibleName(_cancel->text());
+        return;
+    }
+    const int count = static_cast<int>(result.differences.size());
+    _status->setText(count == 1 ? bilingual("1 difference", "1 处差异")
+                                : bilingual("%1 differences", "%1 处差异").arg(count));
+    _fill(result);
+    _list->show();
+    _take->setOnPressed([this] {
+        DeviceVerification::adopt(*_device);
+        Toast::showText(bilingual("The console now holds the device's values.", "控制台已采用设备的参数。"));
+        finish(kTookDeviceValues);
+    });
+    _send->setOnPressed([this] { finish(kSendConsoleValues); });
+}
+
+void VerifyDialog::_fill(const DeviceVerification::Result& result)
+{
+    _list->clear();
+    QTreeWidgetItem* group = nullptr;
+    QString current;
+    int inGroup = 0;
+    const auto closeGroup = [&] {
+        if (group)
+            group->setText(0, current + QStringLiteral("  (") + QString::number(inGroup) + QLatin1Char(')'));
+    };
+    for (const ParameterDifference& difference : result.differences) {
+        const QString title = groupTitle(difference);
+        if (!group || title != current) {
+            closeGroup();
+            group = new QTreeWidgetItem(_list);
+            current = title;
+            inGroup = 0;
+            QFont bold = group->font(0);
+            bold.setBold(true);
+            group->setFont(0, bold);
+            group->setFirstColumnSpanned(true);
+            group->setExpanded(true);
+        }
+        ++inGroup;
+        auto* row = new QTreeWidgetItem(group);
+        row->setText(0, ParameterText::name(difference.id));
+        row->setText(1, ParameterText::value(difference.id, difference.console));
+        row->setText(2, ParameterText::value(difference.id, difference.device));
+    }
+    closeGroup();
+    _list->expandAll();
+}
+
+void VerifyDialog::dispose()
+{
+    _progress.reset();
+    // Closed while reading: the check's result is dropped, the console keeps its values.
+    if (DeviceVerification::running())
+        DeviceVerification::cancel();
+    ModalOverlay::dispose();
+}
+
+} // namespace korvell
