@@ -13,6 +13,7 @@
 
 #include "home_fixture.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
