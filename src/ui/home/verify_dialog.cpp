@@ -15,6 +15,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace korvell {
 
 namespace {
@@ -22,9 +26,9 @@ constexpr int kBarRange = 1000;
 
 QString groupTitle(const ParameterDifference& difference)
 {
-    if (difference.mode < 0)
-        return bilingual("Device", "设备");
     const QString output = ParameterText::output(difference.id);
+    if (difference.mode < 0)
+        return output.isEmpty() ? bilingual("Device", "设备") : bilingual("Device", "设备") + QStringLiteral(" \u00B7 ") + output;
     const QString mode = ParameterText::mode(difference.mode);
     return output.isEmpty() ? mode + bilingual(" \u00B7 whole mode", " \u00B7 整个模式") : mode + QStringLiteral(" \u00B7 ") + output;
 }
@@ -178,7 +182,15 @@ void VerifyDialog::_fill(const DeviceVerification::Result& result)
         if (group)
             group->setText(0, current + QStringLiteral("  (") + QString::number(inGroup) + QLatin1Char(')'));
     };
-    for (const ParameterDifference& difference : result.differences) {
+    // Grouped by mode, then by output: a device-wide field of an output (its
+    // mute, its name) joins the other differences of that output.
+    std::vector<ParameterDifference> ordered = result.differences;
+    const auto rank = [](const ParameterDifference& d) {
+        return std::pair(d.mode < 0 ? kModeCount : d.mode, d.id.output < 0 ? kOutputCount : d.id.output);
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const ParameterDifference& a, const ParameterDifference& b) { return rank(a) < rank(b); });
+    for (const ParameterDifference& difference : ordered) {
         const QString title = groupTitle(difference);
         if (!group || title != current) {
             closeGroup();

@@ -150,6 +150,7 @@ TEST_F(HistoryAndVerifyTest, DifferenceListIsGroupedByModeAndOutputWithACount)
 {
     build();
     DataCenter::outputNames[0] = "Tweeter L";
+    DataCenter::outputNames[3] = "Woofer R";
     VerifyDialog* dialog = openVerifyDialog();
     dialog->showResult(differing());
     EXPECT_EQ(dialog->status()->text(), QStringLiteral("3 differences"));
@@ -158,7 +159,7 @@ TEST_F(HistoryAndVerifyTest, DifferenceListIsGroupedByModeAndOutputWithACount)
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("MODE 2 \u00B7 Tweeter L  (1)"));
     EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("MODE 2 \u00B7 whole mode  (1)"));
-    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("Device  (1)"));
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("Device \u00B7 Woofer R  (1)"));
     const QTreeWidgetItem* volume = list->topLevelItem(0)->child(0);
     EXPECT_EQ(volume->text(0), QStringLiteral("volume"));
     EXPECT_EQ(volume->text(1), QStringLiteral("0.00 dB"));
@@ -168,6 +169,29 @@ TEST_F(HistoryAndVerifyTest, DifferenceListIsGroupedByModeAndOutputWithACount)
     EXPECT_EQ(mute->text(2), QStringLiteral("muted"));
     EXPECT_TRUE(dialog->takeButton()->hasAction());
     EXPECT_TRUE(dialog->sendButton()->hasAction());
+}
+
+TEST_F(HistoryAndVerifyTest, DifferencesOfOneOutputStayTogetherWhateverTheirOrder)
+{
+    build();
+    DataCenter::outputNames[3] = "Woofer R";
+    DeviceVerification::Result result = differing();
+    // The comparison lists field by field: a mute of one output can come between
+    // two differences of another.
+    result.differences = {
+        {-1, ParameterId{Parameter::Mute, 3}, 0, 1},
+        {-1, ParameterId{Parameter::Mute, 5}, 0, 1},
+        {-1, ParameterId{Parameter::OutputName, 3}, std::string("Woofer R"), std::string("Sub")},
+        {1, ParameterId{Parameter::Volume, 3}, 0, -1200},
+    };
+    VerifyDialog* dialog = openVerifyDialog();
+    dialog->showResult(result);
+    QTreeWidget* list = dialog->list();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("MODE 2 \u00B7 Woofer R  (1)"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("Device \u00B7 Woofer R  (2)"));
+    EXPECT_EQ(list->topLevelItem(2)->childCount(), 1);
+    EXPECT_EQ(dialog->status()->text(), QStringLiteral("4 differences"));
 }
 
 TEST_F(HistoryAndVerifyTest, TakingTheDeviceValuesChangesTheConsoleAndCancelDoesNot)
@@ -232,7 +256,7 @@ TEST_F(HistoryAndVerifyTest, TextsExistInChinese)
     VerifyDialog* dialog = openVerifyDialog();
     dialog->showResult(differing());
     EXPECT_EQ(dialog->status()->text(), QStringLiteral("3 处差异"));
-    EXPECT_EQ(dialog->list()->topLevelItem(2)->text(0), QStringLiteral("设备  (1)"));
+    EXPECT_EQ(dialog->list()->topLevelItem(2)->text(0).left(2), QStringLiteral("设备"));
     EXPECT_EQ(dialog->list()->topLevelItem(0)->child(0)->text(0), QStringLiteral("音量"));
 }
 
