@@ -15,11 +15,11 @@ namespace korvell {
 namespace {
 
 constexpr int kPoints = ResponseCache::kPointCount;
-// Coefficient lists up to this length (an order-4 Butterworth) use the
+// Coefficient lists up to this length (a second-order section) use the
 // precomputed powers of e^{-jw}; longer ones take the general freqz.
-constexpr int kMaxCoefficients = 5;
+constexpr int kMaxCoefficients = 3;
 
-// The grid and the powers e^{-jkw}, k = 0…4, of every grid point, made once.
+// The grid and the powers e^{-jkw}, k = 0…2, of every grid point, made once.
 // The powers are formed exactly as freqz forms them (the exponential, then
 // repeated complex multiplication), so the fast evaluation below gives the
 // numbers of the straightforward formulas.
@@ -96,51 +96,77 @@ void evaluatePolynomial(const ComplexVector& c, PointArray& re, PointArray& im)
     }
 }
 
-// The slot's response to (b, a) on the grid, and its squared magnitude.
-void evaluateSlot(int slot, const TransferFunction& tf)
+// (b, a) on the grid into re/im: the precomputed powers for short coefficient
+// lists, the general freqz for anything longer.
+void evaluateSection(const TransferFunction& tf, PointArray& re, PointArray& im)
 {
-    State& s = state();
-    ComplexVector& response = s.filters[slot];
-    double* magnitude = s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints;
-
     if (tf.b.size() > kMaxCoefficients || tf.a.size() > kMaxCoefficients || tf.b.empty() || tf.a.empty()) {
-        response = filters::freqz(tf.b, tf.a, grid().w);
-        for (int i = 0; i < kPoints; ++i)
-            magnitude[i] = std::norm(response[i]);
+        const ComplexVector response = filters::freqz(tf.b, tf.a, grid().w);
+        for (int i = 0; i < kPoints; ++i) {
+            re[i] = response[i].real();
+            im[i] = response[i].imag();
+        }
         return;
     }
 
     // Local arrays: the compiler sees they alias nothing and vectorises the loops.
-    PointArray numRe, numIm, denRe, denIm, norm;
-    evaluatePolynomial(tf.b, numRe, numIm);
+    PointArray denRe, denIm, norm;
+    evaluatePolynomial(tf.b, re, im);
     evaluatePolynomial(tf.a, denRe, denIm);
     // num·conj(den) / |den|², the vector division of the filter unit.
     for (int i = 0; i < kPoints; ++i)
         norm[i] = denRe[i] * denRe[i] + denIm[i] * denIm[i];
     for (int i = 0; i < kPoints; ++i) {
-        const double re = (numRe[i] * denRe[i] + numIm[i] * denIm[i]) / norm[i];
-        const double im = (numIm[i] * denRe[i] - numRe[i] * denIm[i]) / norm[i];
-        numRe[i] = re;
-        numIm[i] = im;
-        norm[i] = re * re + im * im;
+        const double r = (re[i] * denRe[i] + im[i] * denIm[i]) / norm[i];
+        const double j = (im[i] * denRe[i] - re[i] * denIm[i]) / norm[i];
+        re[i] = r;
+        im[i] = j;
     }
-    Complex* out = response.data();
-    for (int i = 0; i < kPoints; ++i)
-        out[i] = Complex(numRe[i], numIm[i]);
-    std::copy(norm.begin(), norm.end(), magnitude);
+}
+
+// The slot's response to a cascade of sections on the grid, and its squared
+// magnitude.
+void evaluateSlot(int slot, const std::vector<TransferFunction>& sections)
+{
+    State& s = state();
+    PointArray re, im;
+    re.fill(1.0);
+    im.fill(0.0);
+    for (const TransferFunction& section : sections) {
+        PointArray sectionRe, sectionIm;
+        evaluateSection(section, sectionRe, sectionIm);
+        if (sections.size() == 1) {
+            re = sectionRe;
+            im = sectionIm;
+            break;
+        }
+        for (int i = 0; i < kPoints; ++i) {
+            const double r = re[i] * sectionRe[i] - im[i] * sectionIm[i];
+            im[i] = re[i] * sectionIm[i] + im[i] * sectionRe[i];
+            re[i] = r;
+        }
+    }
+    Complex* out = s.filters[slot].data();
+    double* magnitude = s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints;
+    for (int i = 0; i < kPoints; ++i) {
+        out[i] = Complex(re[i], im[i]);
+        magnitude[i] = re[i] * re[i] + im[i] * im[i];
+    }
 }
 
 void setPeek(int band, int frequency, double gain, double q)
 {
-    evaluateSlot(band, filters::peekFilter(frequency, q + 1e-6, gain + 1e-6));
+    evaluateSlot(band, {filters::peekFilter(frequency, q + 1e-6, gain + 1e-6)});
 }
 
 void setPass(PassFilterKind kind, int order, int frequency)
 {
+    // Cascaded sections: the expanded polynomial of an order-8 design near
+    // 20 Hz has no significant digit left on the grid.
     if (kind == PassFilterKind::High)
-        evaluateSlot(ResponseCache::kHighPassSlot, filters::highpassFilter(order, frequency, filters::kSampleRate));
+        evaluateSlot(ResponseCache::kHighPassSlot, filters::zpk2sos(filters::highpassZpk(order, frequency)));
     else
-        evaluateSlot(ResponseCache::kLowPassSlot, filters::lowpassFilter(order, frequency, filters::kSampleRate));
+        evaluateSlot(ResponseCache::kLowPassSlot, filters::zpk2sos(filters::lowpassZpk(order, frequency)));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "core/filters/filters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 namespace korvell::filters {
@@ -36,6 +38,54 @@ template <typename Op> ComplexVector mapped(const ComplexVector& v, Op op)
 double prewarp(double cutoff)
 {
     return kBilinearConstant * std::tan(kPi * cutoff / kSampleRate);
+}
+
+// Coefficients of Π(1 − r·x) over one or two roots, lowest power first as a
+// section stores them. A conjugate pair multiplies out to real numbers; their
+// imaginary rounding noise is dropped so the section stays real.
+ComplexVector rootFactor(const std::vector<Complex>& roots, bool conjugatePair)
+{
+    if (roots.size() == 1)
+        return {Complex(1.0, 0.0), -roots[0]};
+    if (conjugatePair)
+        return {Complex(1.0, 0.0), Complex(-2.0 * roots[0].real(), 0.0), Complex(std::norm(roots[0]), 0.0)};
+    return {Complex(1.0, 0.0), -(roots[0] + roots[1]), roots[0] * roots[1]};
+}
+
+// Splits roots into factors of at most two roots: a complex root with the root
+// nearest its conjugate, a real root with the next real root.
+std::vector<ComplexVector> rootFactors(const ComplexVector& roots)
+{
+    std::vector<Complex> left(roots.begin(), roots.end());
+    std::vector<ComplexVector> factors;
+    while (!left.empty()) {
+        const Complex first = left.front();
+        left.erase(left.begin());
+        auto partner = left.end();
+        if (first.imag() == 0.0) {
+            partner = std::find_if(left.begin(), left.end(), [](Complex root) { return root.imag() == 0.0; });
+        } else {
+            const auto distance = [first](Complex root) { return std::abs(root - std::conj(first)); };
+            partner = std::min_element(left.begin(), left.end(),
+                                       [&distance](Complex x, Complex y) { return distance(x) < distance(y); });
+        }
+        if (partner == left.end()) {
+            factors.push_back(rootFactor({first}, false));
+            continue;
+        }
+        const Complex second = *partner;
+        left.erase(partner);
+        const bool conjugates =
+            first.imag() != 0.0 && std::abs(second - std::conj(first)) <= 1e-9 * std::max(1.0, std::abs(first));
+        factors.push_back(rootFactor({first, second}, conjugates));
+    }
+    return factors;
+}
+
+Zpk butterworth(bool high, int order, double cutoff)
+{
+    const Zpk prototype = buttap(order);
+    return bilinearZpk(high ? highpass(prototype, prewarp(cutoff)) : lowpass(prototype, prewarp(cutoff)));
 }
 
 } // namespace
@@ -182,14 +232,46 @@ Zpk bilinearZpk(const Zpk& system)
 
 TransferFunction lowpassFilter(int order, double cutoff, double /*sampleRate*/)
 {
-    const Zpk digital = bilinearZpk(lowpass(buttap(order), prewarp(cutoff)));
+    const Zpk digital = lowpassZpk(order, cutoff);
     return zpk2tf(digital.zeros, digital.poles, digital.gain);
 }
 
 TransferFunction highpassFilter(int order, double cutoff, double /*sampleRate*/)
 {
-    const Zpk digital = bilinearZpk(highpass(buttap(order), prewarp(cutoff)));
+    const Zpk digital = highpassZpk(order, cutoff);
     return zpk2tf(digital.zeros, digital.poles, digital.gain);
+}
+
+Zpk lowpassZpk(int order, double cutoff)
+{
+    return butterworth(false, order, cutoff);
+}
+
+Zpk highpassZpk(int order, double cutoff)
+{
+    return butterworth(true, order, cutoff);
+}
+
+std::vector<TransferFunction> zpk2sos(const Zpk& system)
+{
+    const std::vector<ComplexVector> numerators = rootFactors(system.zeros);
+    const std::vector<ComplexVector> denominators = rootFactors(system.poles);
+    const std::size_t count = std::max<std::size_t>({numerators.size(), denominators.size(), 1});
+    std::vector<TransferFunction> sections(count, {ComplexVector{Complex(1.0, 0.0)}, ComplexVector{Complex(1.0, 0.0)}});
+    for (std::size_t i = 0; i < numerators.size(); ++i)
+        sections[i].b = numerators[i];
+    for (std::size_t i = 0; i < denominators.size(); ++i)
+        sections[i].a = denominators[i];
+    sections[0].b = multiplyScalar(sections[0].b, system.gain);
+    return sections;
+}
+
+ComplexVector sosfreqz(const std::vector<TransferFunction>& sections, const ComplexVector& w)
+{
+    ComplexVector response(w.size(), Complex(1.0, 0.0));
+    for (const TransferFunction& section : sections)
+        response = response * freqz(section.b, section.a, w);
+    return response;
 }
 
 TransferFunction peekFilter(double fc, double q, double gainDb)

@@ -9,6 +9,9 @@
 // The filter design mathematics behind the response curve: Butterworth
 // crossovers designed through an analog prototype, pre-warping and the bilinear
 // transform, peaking EQ biquads, and their responses on the unit circle.
+// Crossovers of order 5 to 8 (-30, -36, -48 dB/oct) are drawn as cascaded
+// second-order sections: expanded into one polynomial, an order-8 design with
+// a low corner loses every significant digit of its response.
 // Stateless free functions, all in double precision. Polynomials are stored
 // highest power first.
 namespace korvell::filters {
@@ -56,6 +59,17 @@ Zpk bilinearZpk(const Zpk& system);
 // pass it and otherwise ignored.
 TransferFunction lowpassFilter(int order, double cutoff, double sampleRate = kSampleRate);
 TransferFunction highpassFilter(int order, double cutoff, double sampleRate = kSampleRate);
+// The same designs in zero-pole-gain form, before they are expanded into
+// polynomials: the form the curve evaluates.
+Zpk lowpassZpk(int order, double cutoff);
+Zpk highpassZpk(int order, double cutoff);
+// The system as cascaded sections of at most second order, each pairing a
+// complex root with its conjugate (or two real roots) so that every section has
+// real coefficients; the gain goes into the first numerator. An empty system is
+// one section b = a = [gain].
+std::vector<TransferFunction> zpk2sos(const Zpk& system);
+// The product of freqz over all sections.
+ComplexVector sosfreqz(const std::vector<TransferFunction>& sections, const ComplexVector& w);
 // Peaking biquad (Audio EQ Cookbook) at centre frequency fc Hz.
 TransferFunction peekFilter(double fc, double q, double gainDb);
 

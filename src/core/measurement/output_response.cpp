@@ -2,9 +2,9 @@
 
 #include "core/filters/filters.h"
 #include "core/measurement/dsp_band_limits.h"
+#include "core/store/slope_order.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace korvell {
@@ -31,11 +31,7 @@ void multiplyInto(std::vector<Complex>& product, const ComplexVector& factor)
 void multiplyButterworth(std::vector<Complex>& product, bool high, int order, double cutoff,
                          const std::vector<double>& frequencies)
 {
-    // Pre-warping as the filter math does it (bilinear transform at a normalised rate of 2).
-    const double warped = 4.0 * std::tan(filters::kPi * cutoff / filters::kSampleRate);
-    const Zpk analog = high ? filters::highpass(filters::buttap(order), warped)
-                            : filters::lowpass(filters::buttap(order), warped);
-    const Zpk digital = filters::bilinearZpk(analog);
+    const Zpk digital = high ? filters::highpassZpk(order, cutoff) : filters::lowpassZpk(order, cutoff);
     for (std::size_t i = 0; i < product.size(); ++i) {
         const Complex z = std::polar(1.0, filters::kTwoPi * frequencies[i] / filters::kSampleRate);
         Complex h(digital.gain, 0.0);
@@ -51,10 +47,7 @@ void multiplyButterworth(std::vector<Complex>& product, bool high, int order, do
 
 int OutputResponse::crossOverOrder(int slope)
 {
-    static constexpr std::array<int, 7> kSlopes{-6, -12, -18, -24, -30, -36, -48};
-    if (std::find(kSlopes.begin(), kSlopes.end(), slope) == kSlopes.end())
-        return 0;
-    return -slope / 6;
+    return std::max(0, slopeOrder(slope));
 }
 
 std::vector<Complex> OutputResponse::bands(const std::vector<BandSetting>& bands,

@@ -12,10 +12,9 @@ namespace korvell {
 // The complex response of what the DSP does to one output on any frequency
 // grid: its EQ bands, its crossovers, its volume, its polarity and its delay.
 // Built on the filter math the EQ curve uses (peaking biquads and Butterworth
-// crossovers at the curve sample rate). Unlike the drawn EQ curve, which draws
-// every slope steeper than −24 dB/oct as −24, a crossover here has the order
-// of its real slope (−30 → 5 … −48 → 8), because a prediction of what the
-// speaker will do must not flatter it.
+// crossovers at the curve sample rate). As on the drawn EQ curve, a crossover
+// has the order of its real slope (−30 → 5 … −48 → 8), because a prediction
+// of what the speaker will do must not flatter it.
 class OutputResponse {
   public:
     OutputResponse() = delete;

@@ -23,8 +23,8 @@ public:
 
     static int getHighFrequency(int channel) { return instance().highFrequency(channel); }
     static int getLowFrequency(int channel) { return instance().lowFrequency(channel); }
-    // Filter order of the slope as the response curve uses it: 0 … 4, with
-    // every slope steeper than -24 counted as 4; -1 for a slope off the list.
+    // Filter order of the slope as the response curve uses it: 0 … 8 (-48
+    // dB/oct is order 8); -1 for a slope off the list.
     static int getHighOrder(int channel);
     static int getLowOrder(int channel);
 

@@ -7,7 +7,6 @@ namespace korvell {
 
 namespace {
 constexpr std::array<int, 8> kSlopes{0, -6, -12, -18, -24, -30, -36, -48};
-constexpr int kMaxOrder = 4;
 } // namespace
 
 int slopeOrder(int slope)
@@ -15,7 +14,8 @@ int slopeOrder(int slope)
     const auto found = std::find(kSlopes.begin(), kSlopes.end(), slope);
     if (found == kSlopes.end())
         return -1;
-    return std::min(static_cast<int>(found - kSlopes.begin()), kMaxOrder);
+    // A Butterworth filter of order n falls by 6·n dB per octave.
+    return -slope / 6;
 }
 
 } // namespace korvell

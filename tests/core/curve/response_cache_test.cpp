@@ -71,17 +71,41 @@ TEST_F(ResponseCacheTest, SingleBandPeaksAtItsCentre)
     EXPECT_NEAR(ResponseCache::freqGainPairs()[peak].gain, 0.0, 1e-4);
 }
 
-TEST_F(ResponseCacheTest, SlopesSteeperThanTwentyFourDrawLikeTwentyFour)
+// |H|² of a digital Butterworth design with pre-warping, in closed form:
+// 1 / (1 + (tan(w/2) / tan(wc/2))^(±2n)).
+double butterworthDecibels(bool high, int order, double cutoff, double hertz)
 {
-    DataCenter::activeMode.crossOvers[0] = {200, -24, 20000, 0};
-    ResponseCache::initFilters();
-    const auto at24 = ResponseCache::freqGainPairs();
-    for (int slope : {-30, -36, -48}) {
-        DataCenter::activeMode.crossOvers[0].highSlope = slope;
-        ResponseCache::initFilters();
-        EXPECT_EQ(ResponseCache::freqGainPairs(), at24) << slope;
-    }
-    DataCenter::activeMode.crossOvers[0].highSlope = -7; // not a slope: flat
+    const double ratio = std::tan(filters::kPi * hertz / filters::kSampleRate) /
+                         std::tan(filters::kPi * cutoff / filters::kSampleRate);
+    return -10.0 * std::log10(1.0 + std::pow(ratio, (high ? -2.0 : 2.0) * order));
+}
+
+TEST_F(ResponseCacheTest, EverySlopeIsDrawnWithItsRealOrder)
+{
+    const struct {
+        int slope;
+        int order;
+    } slopes[] = {{-6, 1}, {-12, 2}, {-18, 3}, {-24, 4}, {-30, 5}, {-36, 6}, {-48, 8}};
+    for (const auto& slope : slopes)
+        for (int corner : {20, 80, 1000, 20000}) {
+            SCOPED_TRACE(testing::Message() << slope.slope << " dB/oct at " << corner << " Hz");
+            for (bool high : {true, false}) {
+                CrossOverModel& crossOver = DataCenter::activeMode.crossOvers[0];
+                crossOver = high ? CrossOverModel{corner, slope.slope, 20000, 0}
+                                 : CrossOverModel{20, 0, corner, slope.slope};
+                ResponseCache::initFilters();
+                int compared = 0;
+                for (const FreqGain& pair : ResponseCache::freqGainPairs()) {
+                    const double expected = butterworthDecibels(high, slope.order, corner, pair.frequency);
+                    if (expected < -120.0)
+                        continue;
+                    ++compared;
+                    ASSERT_NEAR(pair.gain, expected, 0.01) << (high ? "high" : "low") << "-pass at " << pair.frequency;
+                }
+                EXPECT_GT(compared, 100);
+            }
+        }
+    DataCenter::activeMode.crossOvers[0] = {200, -7, 20000, 0}; // not a slope: flat
     ResponseCache::initFilters();
     EXPECT_NEAR(ResponseCache::freqGainPairs()[0].gain, 0.0, 1e-4);
 }
@@ -102,10 +126,8 @@ TEST_F(ResponseCacheTest, MatchesTheStraightforwardFormulas)
         const TransferFunction tf = filters::peekFilter(b.frequency, b.qValue / 10.0 + 1e-6, b.gain / 100.0 + 1e-6);
         expected.push_back(filters::freqz(tf.b, tf.a, w));
     }
-    const TransferFunction high = filters::highpassFilter(slopeOrder(-18), 85, 176400);
-    const TransferFunction low = filters::lowpassFilter(slopeOrder(-48), 7300, 176400);
-    expected.push_back(filters::freqz(high.b, high.a, w));
-    expected.push_back(filters::freqz(low.b, low.a, w));
+    expected.push_back(filters::sosfreqz(filters::zpk2sos(filters::highpassZpk(slopeOrder(-18), 85)), w));
+    expected.push_back(filters::sosfreqz(filters::zpk2sos(filters::lowpassZpk(slopeOrder(-48), 7300)), w));
 
     for (int slot = 0; slot < ResponseCache::kSlotCount; ++slot)
         for (int i = 0; i < ResponseCache::kPointCount; ++i) {

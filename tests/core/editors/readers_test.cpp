@@ -60,8 +60,8 @@ TEST_P(CrossOverOrder, FollowsTheSlopeList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Slopes, CrossOverOrder,
-                         ::testing::Values(OrderCase{0, 0}, OrderCase{-6, 1}, OrderCase{-24, 4}, OrderCase{-36, 4},
-                                           OrderCase{-48, 4}, OrderCase{-7, -1}, OrderCase{6, -1}));
+                         ::testing::Values(OrderCase{0, 0}, OrderCase{-6, 1}, OrderCase{-24, 4}, OrderCase{-36, 6},
+                                           OrderCase{-48, 8}, OrderCase{-7, -1}, OrderCase{6, -1}));
 
 TEST_F(ReadersTest, InputDisabledUsesTheMaskOfItsKind)
 {

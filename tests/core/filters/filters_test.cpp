@@ -1,6 +1,7 @@
 #include "core/filters/filters.h"
 
 #include <cmath>
+#include <complex>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -100,6 +101,76 @@ TEST(PassFilters, StopBandOfOneKilohertzDesigns)
         // The pass band of the low-pass is flat at the bottom of the grid.
         EXPECT_NEAR(gainAt(lowpassFilter(order, 1000.0), 20.0), 0.0, 0.01);
     }
+}
+
+// The design evaluated straight from its zeros and poles in extended precision:
+// gain · Π(1 − z_k·e^{-jw}) / Π(1 − p_k·e^{-jw}).
+double exactDecibels(const Zpk& system, double hertz)
+{
+    using Wide = std::complex<long double>;
+    const long double w = 2.0L * 3.14159265358979323846264338327950288L * hertz / kSampleRate;
+    const Wide inverse = std::polar(1.0L, -w);
+    Wide h(system.gain, 0.0L);
+    for (const Complex& zero : system.zeros)
+        h *= 1.0L - Wide(zero.real(), zero.imag()) * inverse;
+    for (const Complex& pole : system.poles)
+        h /= 1.0L - Wide(pole.real(), pole.imag()) * inverse;
+    return static_cast<double>(20.0L * std::log10(std::abs(h)));
+}
+
+TEST(SecondOrderSections, AgreeWithThePolesAndZerosAtEveryOrder)
+{
+    const ComplexVector w = logspace(log10(0.0007123792865282978), log10(0.7123792865282977));
+    for (int order = 1; order <= 8; ++order)
+        for (double cutoff : {20.0, 80.0, 1000.0, 12000.0, 20000.0})
+            for (bool high : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (high ? "high" : "low") << "-pass order " << order << " at "
+                                                << cutoff << " Hz");
+                const Zpk system = high ? highpassZpk(order, cutoff) : lowpassZpk(order, cutoff);
+                const std::vector<TransferFunction> sections = zpk2sos(system);
+                ASSERT_EQ(sections.size(), static_cast<std::size_t>((order + 1) / 2));
+                for (const TransferFunction& section : sections) {
+                    EXPECT_LE(section.b.size(), 3u);
+                    EXPECT_LE(section.a.size(), 3u);
+                    EXPECT_EQ(section.a[0], Complex(1.0, 0.0));
+                    for (const Complex& c : section.a)
+                        EXPECT_EQ(c.imag(), 0.0) << "a section has real coefficients";
+                }
+                const std::vector<double> drawn = db(sosfreqz(sections, w));
+                int compared = 0;
+                for (std::size_t i = 0; i < w.size(); ++i) {
+                    const double hertz = w[i].real() * kSampleRate / kTwoPi;
+                    const double exact = exactDecibels(system, hertz);
+                    if (exact < -120.0)
+                        continue;
+                    ++compared;
+                    ASSERT_NEAR(drawn[i], exact, 0.01) << hertz << " Hz";
+                }
+                EXPECT_GT(compared, 0);
+                // The half-power point stays exact however steep the filter.
+                const ComplexVector corner{Complex(kTwoPi * cutoff / kSampleRate, 0.0)};
+                EXPECT_NEAR(db(sosfreqz(sections, corner))[0], 20.0 * std::log10(1.0 / std::sqrt(2.0)), 0.001);
+            }
+}
+
+TEST(SecondOrderSections, PairConjugatesAndRealRoots)
+{
+    Zpk system;
+    system.zeros = {Complex(0.5, 0.0), Complex(0.5, 0.5), Complex(-1.0, 0.0), Complex(0.5, -0.5)};
+    system.poles = {Complex(0.2, 0.0)};
+    system.gain = 3.0;
+    const std::vector<TransferFunction> sections = zpk2sos(system);
+    ASSERT_EQ(sections.size(), 2u);
+    // (1 − 0.5x)(1 + x) and (1 − x + 0.5x²), the first carrying the gain.
+    EXPECT_EQ(sections[0].b, (ComplexVector{3.0, 1.5, -1.5}));
+    EXPECT_EQ(sections[0].a, (ComplexVector{1.0, -0.2}));
+    EXPECT_EQ(sections[1].b, (ComplexVector{1.0, -1.0, 0.5}));
+    EXPECT_EQ(sections[1].a, (ComplexVector{1.0}));
+
+    const std::vector<TransferFunction> flat = zpk2sos(Zpk{{}, {}, 2.0});
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(flat[0].b, (ComplexVector{2.0}));
+    EXPECT_EQ(flat[0].a, (ComplexVector{1.0}));
 }
 
 TEST(PeekFilter, PeakAndDipAtTheCentre)

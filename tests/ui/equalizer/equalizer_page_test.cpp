@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace korvell {
@@ -253,7 +255,7 @@ TEST_F(EqualizerPageTest, ResetCancelChangesNothing)
     EXPECT_TRUE(sentCodes().empty());
 }
 
-TEST_F(EqualizerPageTest, SteepestSlopeIsSentAsMinus48AndDrawnAsMinus24)
+TEST_F(EqualizerPageTest, SteepestSlopeIsSentAsMinus48AndDrawnWithOrderEight)
 {
     DataCenter::activeMode.crossOvers[0].highFrequency = 200;
     showPage();
@@ -274,13 +276,15 @@ TEST_F(EqualizerPageTest, SteepestSlopeIsSentAsMinus48AndDrawnAsMinus24)
     // The slope travels as a signed byte: -48 is 0xD0.
     EXPECT_NE(std::find(frames[0].begin(), frames[0].end(), 0xD0), frames[0].end());
 
-    DataCenter::activeMode.crossOvers[0].highSlope = -24;
-    ResponseCache::initFilters();
-    const auto& minus24 = ResponseCache::freqGainPairs();
-    ASSERT_EQ(drawn.size(), minus24.size());
-    for (std::size_t i = 0; i < drawn.size(); ++i)
-        EXPECT_NEAR(drawn[i].gain, minus24[i].gain, 1e-9);
-    EXPECT_LT(drawn.front().gain, -30.0); // a real high-pass, not a flat line
+    // Drawn with its real order 8: an octave below the corner the response is
+    // down by about 48 dB, where an order-4 curve shows 24.
+    const FreqGain octaveBelow = *std::min_element(drawn.begin(), drawn.end(), [](const FreqGain& x, const FreqGain& y) {
+        return std::abs(x.frequency - 100.0) < std::abs(y.frequency - 100.0);
+    });
+    const double ratio = std::tan(3.141592653589793 * octaveBelow.frequency / 176400.0) /
+                         std::tan(3.141592653589793 * 200.0 / 176400.0);
+    EXPECT_NEAR(octaveBelow.gain, -10.0 * std::log10(1.0 + std::pow(ratio, -16.0)), 0.01);
+    EXPECT_LT(octaveBelow.gain, -47.0);
 }
 
 TEST_F(EqualizerPageTest, BandsMissingFromThe31BandLayoutCannotBeChanged)
