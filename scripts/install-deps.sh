@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libeigen3-dev
   clang libclang-rt-dev
+  qt6-translations-l10n
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   xvfb xauth dbus python3 python3-dbus python3-dbusmock python3-gi
 )

@@ -15,6 +15,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The settings (the remembered language) live under this name.
+    QApplication::setOrganizationName(QStringLiteral("KORVELL"));
     QApplication::setApplicationName(QStringLiteral("KORVELL"));
     QApplication::setApplicationVersion(QStringLiteral(KORVELL_VERSION));
     korvell::applyApplicationStyle(app);

@@ -5,6 +5,7 @@
 #include "ble/virtual_dsp/device_reports.h"
 #include "ble/virtual_dsp/download_encoder.h"
 #include "ble/virtual_dsp/dsp_codes.h"
+#include "ble/virtual_dsp/dsp_frame.h"
 #include "ble/virtual_dsp/host_command_applier.h"
 #include "ble/virtual_dsp/import_slice.h"
 #include "core/util/console.h"
@@ -203,8 +204,16 @@ void VirtualDsp::queueDownload()
         change(_state);
         log("a value was changed behind the host's back");
     }
-    Bytes frame = DownloadEncoder::frame(_settings, _state);
     auto& faults = _settings.faults;
+    Bytes frame;
+    if (faults.shortenDownloadBody) {
+        Bytes body = DownloadEncoder::body(_settings, _state);
+        body.resize(std::min(body.size(), *faults.shortenDownloadBody));
+        frame = DspFrame::v2(body);
+        faults.shortenDownloadBody.reset();
+    } else {
+        frame = DownloadEncoder::frame(_settings, _state);
+    }
     if (faults.corruptDownloadByte) {
         if (*faults.corruptDownloadByte < frame.size())
             frame[*faults.corruptDownloadByte] ^= 0xFF;

@@ -23,6 +23,10 @@ struct VirtualDspSettings {
         std::optional<std::size_t> dropLinkAfterDownloadBytes;
         // This byte of the next download frame is sent inverted (a transmission error).
         std::optional<std::size_t> corruptDownloadByte;
+        // The body of the next download ends after this many bytes, framed with
+        // a length and checksum that match: a device that sends less than its
+        // layout needs.
+        std::optional<std::size_t> shortenDownloadBody;
         // The n-th import acknowledgement of a connection (1 = the first) is not sent.
         std::optional<int> withholdAck;
         // Applied to the device's values just before its next download is

@@ -13,6 +13,12 @@ inline constexpr char kInitStarted[] = "kite-topic-init-started";
 inline constexpr char kInitFinished[] = "kite-topic-init-finished";
 // The first payload byte of an import acknowledgement.
 inline constexpr char kImport[] = "kite-topic-import";
+// The DSP's download could not be used: kDownloadDamaged when its checksum
+// failed, kDownloadIncomplete when its body ended early or could not be read.
+// The store was not (or only partly) filled and the device is not initialised.
+inline constexpr char kDownloadFailed[] = "kite-topic-download-failed";
+inline constexpr int kDownloadDamaged = 1;
+inline constexpr int kDownloadIncomplete = 2;
 // 0 after the store was replaced in bulk (download, preset, mode switch).
 inline constexpr char kDataUpdated[] = "kite-topic-data-updated";
 

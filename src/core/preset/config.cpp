@@ -31,10 +31,12 @@ int Config::readVersion(const std::filesystem::path& path, std::string* error)
     Bytes bytes;
     PresetResult result = PresetFile::read(path, bytes);
     if (result && bytes.size() <= pl::kVersionOffset)
-        result =
-            PresetResult::failure("the file is too short to be a preset (" + std::to_string(bytes.size()) + " bytes)");
+        result = PresetResult::failure(PresetResult::Problem::NotAPreset,
+                                       "the file is too short to be a preset (" + std::to_string(bytes.size()) +
+                                           " bytes)");
     if (result && !std::equal(pl::kMagic.begin(), pl::kMagic.end(), bytes.begin() + pl::kMagicOffset))
-        result = PresetResult::failure("not a preset file: it does not start with \"TUNER\"");
+        result = PresetResult::failure(PresetResult::Problem::NotAPreset,
+                                       "not a preset file: it does not start with \"TUNER\"");
     if (result)
         return bytes[pl::kVersionOffset];
     if (error)
@@ -64,7 +66,7 @@ PresetResult Config::loadFile(const std::filesystem::path& path, int expectedVer
     }
     if (expectedVersion != 0 && decoded.content.version != expectedVersion) {
         PresetResult wrong =
-            PresetResult::failure("expected a version-" + std::to_string(expectedVersion) +
+            PresetResult::failure(PresetResult::Problem::UnsupportedVersion, "expected a version-" + std::to_string(expectedVersion) +
                                   " preset, the file is version " + std::to_string(decoded.content.version));
         consoleLine("preset not loaded: " + wrong.error);
         return wrong;

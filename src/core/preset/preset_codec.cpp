@@ -197,8 +197,9 @@ bool readNames(const Reader& in, std::size_t at, const char* kind, std::array<st
     for (int i = 0; i < kOutputCount; ++i) {
         std::string name = in.text(at + pl::kNameFieldSize * i, pl::kNameFieldSize);
         if (!isValidUtf8(name)) {
-            result =
-                PresetResult::failure(std::string(kind) + " name " + std::to_string(i + 1) + " is not valid UTF-8");
+            result = PresetResult::failure(PresetResult::Problem::Damaged,
+                                           std::string(kind) + " name " + std::to_string(i + 1) +
+                                               " is not valid UTF-8");
             return false;
         }
         name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
@@ -216,19 +217,22 @@ PresetDecodeResult PresetCodec::decode(const Bytes& image, const std::array<Mode
     content.modes = base;
 
     if (image.size() <= pl::kVersionOffset) {
-        decoded.result =
-            PresetResult::failure("the file is too short to be a preset (" + std::to_string(image.size()) + " bytes)");
+        decoded.result = PresetResult::failure(PresetResult::Problem::NotAPreset,
+                                               "the file is too short to be a preset (" +
+                                                   std::to_string(image.size()) + " bytes)");
         return decoded;
     }
     const Reader in(image);
     if (in.text(pl::kMagicOffset, pl::kMagic.size()) != pl::kMagic) {
-        decoded.result = PresetResult::failure("not a preset file: it does not start with \"TUNER\"");
+        decoded.result = PresetResult::failure(PresetResult::Problem::NotAPreset,
+                                               "not a preset file: it does not start with \"TUNER\"");
         return decoded;
     }
     content.version = in.u8(pl::kVersionOffset);
     const pl::BlockLayout* layout = pl::layoutOf(content.version);
     if (!layout) {
-        decoded.result = PresetResult::failure("unsupported preset version " + std::to_string(content.version) +
+        decoded.result = PresetResult::failure(PresetResult::Problem::UnsupportedVersion,
+                                               "unsupported preset version " + std::to_string(content.version) +
                                                " (versions 5 and 6 can be read)");
         return decoded;
     }
@@ -239,7 +243,7 @@ PresetDecodeResult PresetCodec::decode(const Bytes& image, const std::array<Mode
                 content.eqValidNumbers[o] = in.u8(pl::kValidNumbersOffset + o);
             decoded.headerRead = true;
         }
-        decoded.result = PresetResult::failure(truncationError(image.size(), *layout));
+        decoded.result = PresetResult::failure(PresetResult::Problem::CutShort, truncationError(image.size(), *layout));
         return decoded;
     }
 
@@ -252,7 +256,7 @@ PresetDecodeResult PresetCodec::decode(const Bytes& image, const std::array<Mode
         const int index = in.u8(at + pl::kBlockIndex);
         if (index >= kModeCount) {
             decoded.result =
-                PresetResult::failure("mode block " + std::to_string(block + 1) + " of " + std::to_string(kModeCount) +
+                PresetResult::failure(PresetResult::Problem::Damaged, "mode block " + std::to_string(block + 1) + " of " + std::to_string(kModeCount) +
                                       " names mode " + std::to_string(index) + "; only modes 0 to 5 exist");
             return decoded;
         }

@@ -15,16 +15,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string describe(const fs::path& path)
+std::string utf8(const fs::path& path)
 {
     const std::u8string text = path.u8string();
-    return "\"" + std::string(text.begin(), text.end()) + "\"";
+    return std::string(text.begin(), text.end());
+}
+
+std::string describe(const fs::path& path)
+{
+    return "\"" + utf8(path) + "\"";
 }
 
 // The reason of the last failed C library file call, when it left one.
-std::string lastReason()
+std::string lastReason(int error)
 {
-    return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+// A file operation on path that failed with the errno value error (0: unknown).
+PresetResult fileFailure(PresetResult::Problem problem, const char* verb, const fs::path& path, int error)
+{
+    return PresetResult::failure(problem, std::string(verb) + " " + describe(path) + lastReason(error), utf8(path),
+                                 error);
 }
 
 fs::path temporaryBeside(const fs::path& path)
@@ -51,18 +63,21 @@ PresetResult PresetFile::read(const fs::path& path, Bytes& bytes)
 {
     std::error_code error;
     if (fs::is_directory(path, error))
-        return PresetResult::failure("cannot read " + describe(path) + ": it is a folder");
+        return PresetResult::failure(PresetResult::Problem::IsFolder, "cannot read " + describe(path) + ": it is a folder",
+                                     utf8(path));
     const std::uintmax_t size = fs::file_size(path, error);
     if (!error && size > kMaxSize)
-        return PresetResult::failure(describe(path) + " is " + std::to_string(size) +
-                                     " bytes long, far too large to be a preset");
+        return PresetResult::failure(PresetResult::Problem::TooLarge,
+                                     describe(path) + " is " + std::to_string(size) +
+                                         " bytes long, far too large to be a preset",
+                                     utf8(path));
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return PresetResult::failure("cannot open " + describe(path) + lastReason());
+        return fileFailure(PresetResult::Problem::CannotOpen, "cannot open", path, errno);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad())
-        return PresetResult::failure("cannot read " + describe(path) + lastReason());
+        return fileFailure(PresetResult::Problem::CannotRead, "cannot read", path, errno);
     return PresetResult::success();
 }
 
@@ -73,14 +88,14 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
         errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            return PresetResult::failure("cannot write " + describe(path) + lastReason());
+            return fileFailure(PresetResult::Problem::CannotWrite, "cannot write", path, errno);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (out.fail()) {
-            const std::string reason = lastReason();
+            const int reason = errno;
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            return PresetResult::failure("cannot write " + describe(path) + reason);
+            return fileFailure(PresetResult::Problem::CannotWrite, "cannot write", path, reason);
         }
     }
     std::error_code error;
@@ -88,7 +103,12 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return PresetResult::failure("cannot write " + describe(path) + ": " + error.message());
+        return PresetResult::failure(PresetResult::Problem::CannotWrite,
+                                     "cannot write " + describe(path) + ": " + error.message(), utf8(path),
+                                     error.category() == std::generic_category() ||
+                                             error.category() == std::system_category()
+                                         ? error.value()
+                                         : 0);
     }
     return PresetResult::success();
 }

@@ -5,14 +5,35 @@
 
 namespace korvell {
 
-// Outcome of a preset operation: ok, or the reason it failed, in words fit for
-// the user. Failures are data, never exceptions.
+// Outcome of a preset operation: ok, or the reason it failed. `error` says it in
+// English words fit for the console and the command line; `problem`, `path` and
+// `systemError` say the same as data, so the interface can say it in its own
+// language. Failures are data, never exceptions.
 struct PresetResult {
+    enum class Problem {
+        None,
+        IsFolder,          // path names a folder
+        TooLarge,          // far larger than any preset
+        CannotOpen,        // the system refused to open path (systemError)
+        CannotRead,        // reading path failed (systemError)
+        CannotWrite,       // writing or replacing path failed (systemError)
+        NotAPreset,        // too short, or does not start with "TUNER"
+        UnsupportedVersion, // a preset version this console cannot read
+        CutShort,          // the file ends before its layout does
+        Damaged,           // a field holds what no preset holds (names, mode numbers, version)
+    };
+
     bool ok = true;
     std::string error;
+    Problem problem = Problem::None;
+    std::string path;     // UTF-8, the file concerned when it is known
+    int systemError = 0;  // the errno value behind CannotOpen/Read/Write, 0 when none is known
 
     static PresetResult success() { return {}; }
-    static PresetResult failure(std::string reason) { return {false, std::move(reason)}; }
+    static PresetResult failure(Problem problem, std::string reason, std::string path = {}, int systemError = 0)
+    {
+        return {false, std::move(reason), problem, std::move(path), systemError};
+    }
 
     explicit operator bool() const { return ok; }
 };

@@ -6,12 +6,14 @@
 #include "ui/home/connection_area.h"
 #include "ui/home/parameter_text.h"
 #include "ui/home/logo_mark.h"
+#include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -57,6 +59,12 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
     _verify->setToolTip(bilingual("Read the device's settings again and compare them with the console's",
                                   "重新读取设备参数并与控制台的参数比较"));
     _verify->setFixedHeight(30);
+    _offline = new QLabel(OfflineGuard::bannerText(), this);
+    _offline->setObjectName(QStringLiteral("offlineBanner"));
+    _offline->setAccessibleName(OfflineGuard::bannerText());
+    _offline->setStyleSheet(QStringLiteral("QLabel { color: #EFAA18; background: rgba(239, 170, 24, 28);"
+                                           " border: 1px solid rgba(239, 170, 24, 110); border-radius: 12px;"
+                                           " padding: 3px 12px; font-size: 13px; }"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 14, 0);
@@ -69,14 +77,20 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
     layout->addSpacing(18);
     layout->addWidget(_verify, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    layout->addWidget(_offline, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     layout->addWidget(_connection, 0, Qt::AlignVCenter);
     layout->addSpacing(24);
     layout->addWidget(_close, 0, Qt::AlignVCenter);
 
     _historyListener = History::instance().addListener([this] { _showHistory(); });
-    _deviceListener = Device::instance().addListener([this] { _showVerify(); });
+    _deviceListener = Device::instance().addListener([this] {
+        _showVerify();
+        _showOffline();
+    });
     _showHistory();
     _showVerify();
+    _showOffline();
 }
 
 void HeaderBar::setOnVerify(std::function<void()> onVerify)
@@ -102,6 +116,12 @@ void HeaderBar::_showVerify()
     // Like every command that may not be used, it stays visible without its action.
     const bool linked = DataCenter::connected && DataCenter::initialized;
     _verify->setOnPressed(linked ? _onVerify : nullptr);
+}
+
+void HeaderBar::_showOffline()
+{
+    // Offline the console is still a full editor; the note says where the edits go.
+    _offline->setVisible(!DataCenter::connected);
 }
 
 void HeaderBar::paintEvent(QPaintEvent*)

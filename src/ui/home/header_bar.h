@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace korvell {
 
 class ClickButton;
@@ -16,6 +18,7 @@ class LogoMark;
 
 // The top of the frameless window: logo, undo and redo (their tooltips name
 // the step), VERIFY (enabled while a device is connected and initialised),
+// the "Offline: changes stay in this console" note while no DSP is linked,
 // connection area and close button. Dragging anywhere on the bar (outside its
 // buttons) moves the window. The home screen gives VERIFY its action.
 class HeaderBar : public QWidget {
@@ -31,6 +34,8 @@ public:
     IconButton* undoButton() const { return _undo; }
     IconButton* redoButton() const { return _redo; }
     ClickButton* verifyButton() const { return _verify; }
+    // Shown while no DSP is linked.
+    QLabel* offlineBanner() const { return _offline; }
     void setOnVerify(std::function<void()> onVerify);
 
 protected:
@@ -42,11 +47,13 @@ protected:
 private:
     void _showHistory();
     void _showVerify();
+    void _showOffline();
 
     LogoMark* _logo = nullptr;
     IconButton* _undo = nullptr;
     IconButton* _redo = nullptr;
     ClickButton* _verify = nullptr;
+    QLabel* _offline = nullptr;
     std::function<void()> _onVerify;
     ListenerHandle _historyListener;
     ListenerHandle _deviceListener;

@@ -22,11 +22,13 @@
 #include "ui/home/header_bar.h"
 #include "ui/home/import_dialog.h"
 #include "ui/home/init_dialog.h"
+#include "ui/home/offline_guard.h"
 #include "ui/home/page_area.h"
 #include "ui/home/selector_box.h"
 #include "ui/home/verify_dialog.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/localization/bilingual.h"
+#include "ui/localization/preset_error_text.h"
 #include "ui/pages/about/about_page.h"
 #include "ui/pages/delay_phase/delay_phase_page.h"
 #include "ui/pages/equalizer/equalizer_page.h"
@@ -35,6 +37,7 @@
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
@@ -105,6 +108,7 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
     });
 
     _initStarted = TopicSubscription(topics::kInitStarted, [this](int payload) { _openInitDialog(payload); });
+    _downloadFailed = TopicSubscription(topics::kDownloadFailed, [this](int reason) { _onDownloadFailed(reason); });
     _changeTab(_rememberedPage);
 }
 
@@ -159,12 +163,37 @@ void MyHomePage::_openInitDialog(int payload)
     _initDialog->open();
 }
 
+void MyHomePage::_onDownloadFailed(int reason)
+{
+    const QString text =
+        reason == topics::kDownloadDamaged
+            ? bilingual("The DSP's settings arrived damaged (checksum error). The link was closed: please connect "
+                        "again.",
+                        "DSP参数传输出错（校验和错误）。连接已断开，请重新连接。")
+            : bilingual("The DSP's settings arrived incomplete. The link was closed: please connect again.",
+                        "DSP参数不完整。连接已断开，请重新连接。");
+    if (_initDialog && !_initDialog->isFinished())
+        _initDialog->fail(text);
+    else
+        Toast::showText(text);
+    // The console cannot work with a device whose settings it does not know;
+    // a new connection brings a new download.
+    BluetoothLECommunicator::instance().disconnect();
+}
+
 void MyHomePage::saveDsp()
 {
+    if (!OfflineGuard::allows(OfflineGuard::Command::Write))
+        return;
     auto* dialog = new WriteModeDialog(this);
     dialog->setOnClosed([](ModalOverlay::Result result) {
-        if (result)
-            MessageCenter::sendMessage(SaveMessage(*result));
+        if (!result)
+            return;
+        // The link may have dropped while the dialog was open.
+        if (!OfflineGuard::allows(OfflineGuard::Command::Write))
+            return;
+        MessageCenter::sendMessage(SaveMessage(*result));
+        Toast::showText(bilingual("Mode %1 written to the DSP", "模式%1已写入DSP").arg(*result + 1));
     });
     dialog->open();
 }
@@ -181,26 +210,36 @@ void MyHomePage::_savePreset()
         this, bilingual("Please select an output file:", "请选择输出文件："), QLatin1String(kPresetExtension));
     if (!chosen)
         return;
-    const PresetResult saved = Config6::save(toPath(presetSavePath(*chosen)));
-    if (!saved)
-        Toast::showText(bilingual("The preset was not saved: ", "预设未保存：") + QString::fromStdString(saved.error));
+    const QString path = presetSavePath(*chosen);
+    const PresetResult saved = Config6::save(toPath(path));
+    if (!saved) {
+        Toast::showText(bilingual("The preset was not saved: ", "预设未保存：") + PresetErrorText::describe(saved));
+        return;
+    }
+    Toast::showText(bilingual("Saved to %1", "已保存到%1").arg(QFileInfo(path).fileName()));
 }
 
 void MyHomePage::_importPreset()
 {
+    // IMPORT writes the preset into the DSP; without one it would only look done.
+    if (!OfflineGuard::allows(OfflineGuard::Command::Import))
+        return;
     const std::optional<QString> chosen = FileDialogs::current().openFile(this, QLatin1String(kPresetExtension));
     if (!chosen)
         return;
     const PresetResult loaded = Config::load(toPath(*chosen));
     if (!loaded) {
         // A broken file changes nothing and nothing is imported.
-        Toast::showText(bilingual("The preset was not loaded: ", "预设未载入：") + QString::fromStdString(loaded.error));
+        Toast::showText(bilingual("The preset was not loaded: ", "预设未载入：") + PresetErrorText::describe(loaded));
         return;
     }
     History::reset(History::ResetReason::Import);
     auto* dialog = new ImportDialog(this);
-    dialog->setOnClosed([](ModalOverlay::Result result) {
+    const QString name = QFileInfo(*chosen).fileName();
+    dialog->setOnClosed([name](ModalOverlay::Result result) {
         consoleLine(("ImportDialog " + describe(result)).toStdString());
+        if (result && *result == 1)
+            Toast::showText(bilingual("%1 imported into the DSP", "%1已导入DSP").arg(name));
     });
     dialog->open();
     TopicBus::instance().publish(topics::kDataUpdated, 0);

@@ -17,7 +17,8 @@ class PageArea;
 // close), the command bar (IMPORT, SAVE, the page selectors, INPUT and MODE,
 // WRITE) and the page area. It owns the flows that span the system: connecting
 // (device dialog, then the initialisation dialog), WRITE, SAVE, IMPORT and
-// VERIFY. Ctrl+Z undoes the last edit, Ctrl+Shift+Z and Ctrl+Y redo it, anywhere
+// VERIFY. WRITE and IMPORT refuse to run while no DSP is linked; WRITE, SAVE
+// and IMPORT end with a toast naming what was done. Ctrl+Z undoes the last edit, Ctrl+Shift+Z and Ctrl+Y redo it, anywhere
 // on the screen; a new history (mode switch, download, import, factory
 // restore) is announced by a toast when something could have been undone.
 //
@@ -67,6 +68,8 @@ private:
     void _importPreset();
     void _sendConsoleValues();
     void _onHistoryReset(int reason, bool hadSteps);
+    // A download that cannot be used: say so, end the initialisation and close the link.
+    void _onDownloadFailed(int reason);
 
     QString _title;
     int _pageIndex = 0;
@@ -75,6 +78,7 @@ private:
     PageArea* _pages = nullptr;
     QPointer<InitDialog> _initDialog;
     TopicSubscription _initStarted;
+    TopicSubscription _downloadFailed;
     ListenerHandle _historyReset;
 
     static inline int _rememberedPage = 0;

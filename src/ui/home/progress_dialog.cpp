@@ -34,7 +34,7 @@ ProgressDialog::ProgressDialog(QWidget* host, const QString& title, QString stal
 
     _connection = TopicSubscription(topics::kConnection, [this](int payload) {
         if (payload == kLinkDown)
-            giveUp(_linkLostText);
+            fail(_linkLostText);
     });
     keepAlive();
 }
@@ -49,10 +49,10 @@ void ProgressDialog::keepAlive()
 {
     if (isFinished())
         return;
-    _stallTimer.start(kStallTimeout, [this] { giveUp(_stalledText); });
+    _stallTimer.start(kStallTimeout, [this] { fail(_stalledText); });
 }
 
-void ProgressDialog::giveUp(const QString& reason)
+void ProgressDialog::fail(const QString& reason)
 {
     if (isFinished())
         return;

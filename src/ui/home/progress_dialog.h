@@ -22,6 +22,8 @@ public:
 
     double progress() const { return _progress; }
     QProgressBar* bar() const { return _bar; }
+    // Closes without success and shows reason (once; nothing when already closed).
+    void fail(const QString& reason);
 
 protected:
     // stalledText and linkLostText are the toasts for the two ways of giving up.
@@ -34,8 +36,6 @@ protected:
     void dispose() override;
 
 private:
-    void giveUp(const QString& reason);
-
     QProgressBar* _bar = nullptr;
     double _progress = 0.0;
     QString _stalledText;

@@ -17,6 +17,8 @@
 #include "core/models/source.h"
 #include "core/models/volume.h"
 #include "ui/home/my_home_page.h"
+#include "ui/localization/qt_translations.h"
+#include "ui/shell/language_memory.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -52,15 +54,24 @@ VoxtrelApp::VoxtrelApp(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    _localeListener = LocaleSetting::instance().addListener([this] { rebuild(); });
+    LanguageMemory::restore(systemLanguage());
+    _localeListener = LocaleSetting::instance().addListener([this] {
+        LanguageMemory::remember();
+        rebuild();
+    });
     rebuild();
+}
+
+QString VoxtrelApp::systemLanguage()
+{
+    return QLocale::system().name().section(QLatin1Char('_'), 0, 0);
 }
 
 void VoxtrelApp::rebuild()
 {
-    const QString system = QLocale::system().name().section(QLatin1Char('_'), 0, 0);
     AppLocalizations::setActive(
-        AppLocalizations::resolve(LocaleSetting::instance().locale(), system.toStdString()));
+        AppLocalizations::resolve(LocaleSetting::instance().locale(), systemLanguage().toStdString()));
+    QtTranslations::apply(AppLocalizations::active());
 
     if (_home) {
         layout()->removeWidget(_home);

@@ -8,7 +8,8 @@ namespace korvell {
 
 // The application root: title, theme and language. It watches LocaleSetting and
 // rebuilds its home screen whenever the language changes, so every screen shows
-// its texts in the new language at once.
+// its texts in the new language at once. The language is remembered across runs
+// (LanguageMemory); the system's decides only on the first start.
 class VoxtrelApp : public QWidget {
     Q_OBJECT
 
@@ -18,8 +19,11 @@ public:
     explicit VoxtrelApp(QWidget* parent = nullptr);
 
     QWidget* home() const { return _home; }
-    // Applies the chosen language (or the system's) and builds the home screen anew.
+    // Applies the chosen language (or the system's), with Qt's own texts, and
+    // builds the home screen anew.
     void rebuild();
+    // The system's language code ("zh", "en", ...).
+    static QString systemLanguage();
 
 private:
     ListenerHandle _localeListener;

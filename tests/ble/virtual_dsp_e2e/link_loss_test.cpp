@@ -1,7 +1,10 @@
+#include "core/bus/topic_subscription.h"
+#include "core/bus/topics.h"
 #include "core/store/data_center.h"
 #include "end_to_end_fixture.h"
 
 #include <chrono>
+#include <vector>
 
 namespace korvell {
 namespace {
@@ -96,7 +99,14 @@ TEST_F(LinkLoss, CorruptedDownloadIsRefusedAndTheNextConnectionDeliversIt)
     VirtualDspSettings settings;
     settings.faults.corruptDownloadByte = 9000;
     makeDevice(settings, tunedDevice());
+    std::vector<int> failures;
+    int finished = 0;
+    TopicSubscription failed(topics::kDownloadFailed, [&](int reason) { failures.push_back(reason); });
+    TopicSubscription done(topics::kInitFinished, [&](int) { ++finished; });
     connect();
+    // Reported as a failure (the home screen closes the link), never as finished.
+    EXPECT_EQ(failures, std::vector<int>{topics::kDownloadDamaged});
+    EXPECT_EQ(finished, 0);
     EXPECT_TRUE(DataCenter::connected);
     EXPECT_FALSE(DataCenter::initialized);
     EXPECT_EQ(DataCenter::modes[1], ModeModel());

@@ -223,7 +223,8 @@ TEST_F(Verify, DamagedDownloadEndsTheWaitWithoutTouchingTheConsole)
     device().setFaults(faults);
     const auto result = verify();
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->outcome, Outcome::NoAnswer);
+    // Known as broken at once from its checksum, not after waiting for an answer.
+    EXPECT_EQ(result->outcome, Outcome::DownloadBroken);
     EXPECT_TRUE(DataCenter::activeMode == working);
     EXPECT_TRUE(DataCenter::connected);
 }

@@ -186,11 +186,15 @@ protected:
     ConsoleCapture console;
     DeviceState full = testing::distinctState(2);
 
-    void expectNotAnnounced()
+    // Finished arriving, but reported as a failure, never as a decoded
+    // download; the working set is not replaced, and the active index is the
+    // last mode number the body carried.
+    void expectNotAnnounced(int lastModeNumber)
     {
-        EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0}}));
+        EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0},
+                                                       {topics::kDownloadFailed, topics::kDownloadIncomplete}}));
         EXPECT_TRUE(DataCenter::activeMode == ModeModel());
-        EXPECT_EQ(DataCenter::activeIndex, 0);
+        EXPECT_EQ(DataCenter::activeIndex, lastModeNumber);
     }
 };
 
@@ -211,7 +215,7 @@ TEST_F(BrokenDownload, ABodyEndingInTheFourthModeRecordKeepsWhatCameBefore)
     EXPECT_EQ(DataCenter::source, 0);
     EXPECT_EQ(DataCenter::inputNames, (std::array<std::string, kOutputCount>{}));
     EXPECT_EQ(DataCenter::reserveFlags, (std::array<bool, 3>{}));
-    expectNotAnnounced();
+    expectNotAnnounced(3); // the fourth record's mode number was read
     EXPECT_TRUE(console.contains("LoadMessage: band masks needs 80 bytes at offset 9181, 35 left"));
 }
 
@@ -229,7 +233,7 @@ TEST_F(BrokenDownload, ANameThatIsNotUtf8StopsTheDecoding)
     for (int i = 5; i < kOutputCount; ++i)
         EXPECT_EQ(DataCenter::outputNames[i], "");
     EXPECT_EQ(DataCenter::reserveFlags, (std::array<bool, 3>{}));
-    expectNotAnnounced();
+    expectNotAnnounced(5);
     EXPECT_TRUE(console.contains("output name 5 is not UTF-8"));
 }
 
@@ -239,8 +243,63 @@ TEST_F(BrokenDownload, AnActiveModeThatDoesNotExistSelectsNothing)
     body.back() = 6;
     receive(body);
     EXPECT_TRUE(DataCenter::modes[5] == full.modes[5]);
-    expectNotAnnounced();
+    expectNotAnnounced(5);
     EXPECT_TRUE(console.contains("active mode 6 does not exist"));
+}
+
+TEST_F(BrokenDownload, ACutShortBodyLeavesTheModeNumberOfItsLastRecord)
+{
+    struct Case {
+        const char* name;
+        std::size_t length;
+        int activeIndex;
+    } cases[] = {
+        {"inside the header", 30, 1},             // no record read: the index stays
+        {"right after a mode number", kRecord + 2 * kRecordSize + 1, 2},
+        {"inside the sixth record", kRecord + 5 * kRecordSize + 40, 5},
+        {"inside the tail", kRecord + 6 * kRecordSize + 10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataCenter::restoreDefaults();
+        DataCenter::activeIndex = 1;
+        Bytes body = testing::encodeDownloadBody(full);
+        body.resize(c.length);
+        receive(body);
+        EXPECT_EQ(DataCenter::activeIndex, c.activeIndex);
+    }
+    // A mode number no mode has is not taken.
+    DataCenter::restoreDefaults();
+    Bytes body = testing::encodeDownloadBody(full);
+    body[kRecord + 4 * kRecordSize] = 9;
+    body.resize(kRecord + 4 * kRecordSize + 20);
+    receive(body);
+    EXPECT_EQ(DataCenter::activeIndex, 3);
+    EXPECT_TRUE(console.contains("mode number 9 does not exist"));
+}
+
+TEST_F(BrokenDownload, ADamagedChecksumIsAFailureNotAFinishedInitialisation)
+{
+    Bytes frame = frameV2(testing::encodeDownloadBody(full));
+    frame.back() ^= 0x5A;
+    for (std::size_t offset = 0; offset < frame.size(); offset += 20)
+        MessageCenter::onReceive(Bytes(frame.begin() + static_cast<std::ptrdiff_t>(offset),
+                                       frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), offset + 20))));
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFailed, topics::kDownloadDamaged}}));
+    EXPECT_LT(DataCenter::initProgress, 1.0);
+    EXPECT_TRUE(DataCenter::modes[0] == ModeModel());
+    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_EQ(MessageCenter::bufferedSize(), 0u);
+
+    // A check of the device reading that download learns it is not usable.
+    std::optional<std::optional<DeviceParameterSet>> checked;
+    LoadMessage::interceptNext([&](std::optional<DeviceParameterSet> set) { checked = std::move(set); });
+    recorder.events.clear();
+    MessageCenter::onReceive(frame);
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_FALSE(checked->has_value());
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_FALSE(LoadMessage::intercepting());
 }
 
 } // namespace

@@ -90,8 +90,10 @@ protected:
         return payloads;
     }
 
+    // A linked device whose download has been decoded.
     void initialize()
     {
+        DataCenter::connected = true;
         DataCenter::initialized = true;
         Device::notify();
     }
@@ -108,14 +110,20 @@ TEST_F(AboutPageTest, BeforeAnyDeviceHasReported)
     EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 0000-00-00"));
     EXPECT_EQ(page->roleButton()->text(), QStringLiteral("Normal"));
     EXPECT_FALSE(page->roleButton()->hasAction());
+    // Offline they are pressed to learn why they cannot run.
     EXPECT_TRUE(page->renameButton()->hasAction());
-    EXPECT_FALSE(page->passwordButton()->hasAction());
-    EXPECT_FALSE(page->restoreButton()->hasAction());
+    EXPECT_TRUE(page->passwordButton()->hasAction());
+    EXPECT_TRUE(page->restoreButton()->hasAction());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(page->reserveButton(i)->text(), QStringLiteral("RESERVE %1").arg(i + 1));
         EXPECT_FALSE(page->reserveButton(i)->isEnabled());
         EXPECT_FALSE(page->reserveButton(i)->isChecked());
     }
+    // Linked, they wait for the download.
+    DataCenter::connected = true;
+    Device::notify();
+    EXPECT_FALSE(page->passwordButton()->hasAction());
+    EXPECT_FALSE(page->restoreButton()->hasAction());
     initialize();
     EXPECT_TRUE(page->passwordButton()->hasAction());
     EXPECT_TRUE(page->restoreButton()->hasAction());
@@ -129,11 +137,16 @@ TEST_F(AboutPageTest, DeviceIdentityAndWarrantyNote)
     Device::notify();
     EXPECT_EQ(page->modelLabel()->text(), QStringLiteral("Model: DSP-816"));
     EXPECT_EQ(page->firmwareLabel()->text(), QStringLiteral("Firmware: 2.04"));
-    EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 2020-01-15（已过保修期）"));
+    EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 2020-01-15 (warranty expired)"));
+    // The note is in the interface's language.
+    AppLocalizations::setActive(AppLocalizations::Form::Chinese);
+    AboutPage chinese;
+    EXPECT_EQ(chinese.activationLabel()->text(), QStringLiteral("激活日期: 2020-01-15（已过保修期）"));
 }
 
 TEST_F(AboutPageTest, NamedReserveButtonStoresAndSends)
 {
+    initialize();
     DataCenter::reserveButtons[0] = "Sub boost";
     Device::notify();
     CheckButton* reserve = page->reserveButton(0);
@@ -165,6 +178,7 @@ TEST_F(AboutPageTest, LanguageButtonsSwitchTheLocale)
 
 TEST_F(AboutPageTest, RenameFieldsHoldTenBytesAndSubmitOnEnter)
 {
+    initialize();
     QTest::mouseClick(page->renameButton(), Qt::LeftButton);
     auto* rename = dialog<RenameDialog>();
     ASSERT_NE(rename, nullptr);

@@ -1,6 +1,7 @@
 #include "core/bus/topics.h"
 #include "core/models/bluetooth.h"
 #include "core/models/device.h"
+#include "core/localization/app_localizations.h"
 #include "core/models/locale_setting.h"
 #include "core/models/effect.h"
 #include "core/models/source.h"
@@ -273,6 +274,23 @@ TEST_F(HomePageTest, ABrokenPresetShowsWhyAndImportsNothing)
     EXPECT_GT(Toast::lastText().size(), QStringLiteral("The preset was not loaded: ").size());
     EXPECT_EQ(DataCenter::source, 2);
     EXPECT_TRUE(writtenFrames().empty());
+}
+
+TEST_F(HomePageTest, FileErrorsAreToldInTheInterfacesLanguage)
+{
+    AppLocalizations::setActive(AppLocalizations::Form::Chinese);
+    build();
+    connectDevice();
+    const QString missing = folder.filePath(QStringLiteral("missing.tuner"));
+    files.openPath = missing;
+    click(bar()->importButton());
+    EXPECT_EQ(Toast::lastText(),
+              QStringLiteral("预设未载入：无法打开“%1”：文件或文件夹不存在").arg(missing));
+    files.savePath = folder.filePath(QStringLiteral("no-such-folder/door-setup"));
+    click(bar()->saveButton());
+    EXPECT_EQ(Toast::lastText(), QStringLiteral("预设未保存：无法写入“%1.tuner”：文件或文件夹不存在")
+                                     .arg(folder.filePath(QStringLiteral("no-such-folder/door-setup"))));
+    AppLocalizations::setActive(AppLocalizations::Form::English);
 }
 
 TEST(HomePagePaths, PresetSavePath)

@@ -62,6 +62,18 @@ void LoadMessage::interceptNext(Interceptor handler) { _interceptor = std::move(
 
 void LoadMessage::stopIntercepting() { _interceptor = nullptr; }
 
+void LoadMessage::reportDamaged()
+{
+    if (_interceptor) {
+        Interceptor handler = std::exchange(_interceptor, nullptr);
+        consoleLine("LoadMessage: the download's checksum failed; the download is not usable");
+        handler(std::nullopt);
+        return;
+    }
+    consoleLine("LoadMessage: the download's checksum failed; nothing was stored");
+    TopicBus::instance().publish(topics::kDownloadFailed, topics::kDownloadDamaged);
+}
+
 void LoadMessage::receive()
 {
     consoleLine("接收初始化参数");
@@ -88,6 +100,9 @@ void LoadMessage::receive()
     set.writeToStore();
     if (!complete) {
         consoleLine("LoadMessage: " + reader.error() + "; the download stops here");
+        // The working set is not replaced; the index follows the bytes read.
+        DataCenter::activeIndex = set.activeIndex;
+        TopicBus::instance().publish(topics::kDownloadFailed, topics::kDownloadIncomplete);
         return;
     }
     DataCenter::selectMode(set.activeIndex);
@@ -163,7 +178,14 @@ bool LoadMessage::decode(ByteReader& reader, DeviceParameterSet& set)
     const int protocolVersion = set.protocolVersion;
 
     for (ModeModel& mode : set.modes) {
-        if (!ModeRecord::decode(reader, mode, protocolVersion))
+        int modeNumber = -1;
+        const bool read = ModeRecord::decode(reader, mode, protocolVersion, modeNumber);
+        // Each record's mode number stands as the active index until the last byte replaces it.
+        if (modeNumber >= 0 && modeNumber < kModeCount)
+            set.activeIndex = modeNumber;
+        else if (modeNumber >= 0)
+            consoleLine("LoadMessage: mode number " + std::to_string(modeNumber) + " does not exist");
+        if (!read)
             return false;
         if (ModeRecord::hasMixing(protocolVersion))
             consoleLine("frequencyMixMap: " + joined(mode.mixSources));

@@ -17,8 +17,10 @@ namespace korvell {
 // (DeviceRecord), reserve-button states (not with protocol version 1), active
 // mode index. The body is read strictly in sequence; a body that ends early or
 // carries a name that is not UTF-8 stops the decoding with a logged error: what
-// was read stays stored, nothing after it changes, no mode is selected and
-// nothing is announced.
+// was read stays stored (the mode number of each record read becomes the active
+// index, as the complete download's last byte would), nothing after it
+// changes, no mode is selected and "kite-topic-download-failed"
+// kDownloadIncomplete is published instead of the announcements.
 class LoadMessage : public MessageV2 {
 public:
     static constexpr std::uint8_t kCode = 0;
@@ -51,6 +53,11 @@ public:
     static void interceptNext(Interceptor handler);
     static void stopIntercepting();
     static bool intercepting() { return static_cast<bool>(_interceptor); }
+
+    // A download frame arrived with a wrong checksum: a check of the device
+    // gets none; otherwise "kite-topic-download-failed" kDownloadDamaged is
+    // published (the home screen says so and closes the link).
+    static void reportDamaged();
 
     explicit LoadMessage(Bytes frame) : MessageV2(kCode, std::move(frame)) {}
 

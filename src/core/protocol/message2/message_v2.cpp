@@ -69,8 +69,8 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes)
         consoleLine("v2: body length " + std::to_string(body) + " < " + std::to_string(kMinBodyLength));
         return {nullptr, std::min(frameLength, bytes.size())};
     }
-    handleInitProgress(bytes);
     if (bytes.size() < frameLength) {
+        handleInitProgress(bytes);
         consoleLine("v2: length <");
         return {};
     }
@@ -78,8 +78,15 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes)
     const std::uint8_t computed = checksum(frame.subspan(kPayloadOffset, body - 1));
     if (computed != frame.back()) {
         consoleLine("v2: payload checksum  != " + std::to_string(computed) + " != " + std::to_string(frame.back()));
+        // A damaged download is a failure, never a finished initialisation
+        // over a store that was not filled.
+        if (parseCode(frame) == LoadMessage::kCode)
+            LoadMessage::reportDamaged();
         return {nullptr, frameLength};
     }
+    // The last step of the progress (and "kite-topic-init-finished") only for
+    // a frame whose checksum holds.
+    handleInitProgress(bytes);
     return {from(frame), frameLength};
 }
 

@@ -154,11 +154,11 @@ void ModeRecord::encode(ByteWriter& writer, const ModeModel& mode, int modeNumbe
     at(size(protocolVersion));
 }
 
-bool ModeRecord::decode(ByteReader& reader, ModeModel& mode, int protocolVersion)
+bool ModeRecord::decode(ByteReader& reader, ModeModel& mode, int protocolVersion, int& modeNumber)
 {
     using wire::signedByte;
     const bool ok =
-        field(reader, 1, "mode number", [](const std::uint8_t*) {}) &&
+        field(reader, 1, "mode number", [&](const std::uint8_t* bytes) { modeNumber = bytes[0]; }) &&
         field(reader, kOutputCount, "volumes",
               [&](const std::uint8_t* bytes) {
                   for (int o = 0; o < kOutputCount; ++o)

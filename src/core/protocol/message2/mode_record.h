@@ -50,8 +50,9 @@ public:
 
     // Reads one record into mode, field by field. At the first field that is
     // missing it stops with the reader's error and returns false; the fields read
-    // before it stay stored. The record's mode number is not stored.
-    static bool decode(ByteReader& reader, ModeModel& mode, int protocolVersion);
+    // before it stay stored. The record's mode number goes to modeNumber when it
+    // was read (it stays as it was otherwise).
+    static bool decode(ByteReader& reader, ModeModel& mode, int protocolVersion, int& modeNumber);
 
     // The nearest whole number of 0.25 dB steps to a value in 0.01 dB, halves away from zero.
     static int quarterDecibelSteps(int centibels);

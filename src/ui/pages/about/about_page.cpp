@@ -7,10 +7,12 @@
 #include "core/protocol/message/reserve3_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
+#include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about/change_password_dialog.h"
 #include "ui/pages/about/rename_dialog.h"
 #include "ui/pages/about/restore_dialog.h"
+#include "ui/shell/toast.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/label_button.h"
@@ -113,11 +115,13 @@ void AboutPage::_redraw()
     _firmware->setText(bilingual("Firmware: ", "固件: ") + visibleText(DataCenter::firmware));
     QString activation = bilingual("Activation Date: ", "激活日期: ") + QString::fromStdString(device.activationDate());
     if (device.expired())
-        activation += QStringLiteral("（已过保修期）");
+        activation += bilingual(" (warranty expired)", "（已过保修期）");
     _activation->setText(activation);
 
     _role->setText(Device::roleId == kNormalRole ? bilingual("Normal", "普通模式") : bilingual("Professional", "专业模式"));
-    if (DataCenter::initialized) {
+    // Offline they say why they cannot run; during the download (the
+    // initialisation dialog covers the page) they wait for it.
+    if (DataCenter::initialized || !DataCenter::connected) {
         _password->setOnPressed([this] { _openPassword(); });
         _restore->setOnPressed([this] { _openRestore(); });
     } else {
@@ -136,14 +140,41 @@ void AboutPage::_redraw()
 
 void AboutPage::_reservePressed(int i, bool checked)
 {
+    if (!OfflineGuard::allows(OfflineGuard::Command::ReserveButton))
+        return; // the button keeps its state: it shows what the store holds
     Device::setReserveButtonChecked(i, checked);
     sendReserve(i, checked);
 }
 
-void AboutPage::_openRename() { (new RenameDialog(this))->open(); }
+void AboutPage::_openRename()
+{
+    if (!OfflineGuard::allows(OfflineGuard::Command::Rename))
+        return;
+    (new RenameDialog(this))->open();
+}
 
-void AboutPage::_openPassword() { (new ChangePasswordDialog(this))->open(); }
+void AboutPage::_openPassword()
+{
+    if (!OfflineGuard::allows(OfflineGuard::Command::PasswordChange))
+        return;
+    auto* dialog = new ChangePasswordDialog(this);
+    dialog->setOnClosed([](ModalOverlay::Result result) {
+        if (result && *result == 1)
+            Toast::showText(bilingual("New connect password set on the DSP", "DSP的连接密码已更改"));
+    });
+    dialog->open();
+}
 
-void AboutPage::_openRestore() { (new RestoreDialog(this))->open(); }
+void AboutPage::_openRestore()
+{
+    if (!OfflineGuard::allows(OfflineGuard::Command::FactoryRestore))
+        return;
+    auto* dialog = new RestoreDialog(this);
+    dialog->setOnClosed([](ModalOverlay::Result result) {
+        if (result && *result == 1)
+            Toast::showText(bilingual("Factory settings restored on the DSP", "DSP已恢复出厂设置"));
+    });
+    dialog->open();
+}
 
 } // namespace korvell

@@ -3,6 +3,7 @@
 #include "core/link/session_password.h"
 #include "core/protocol/message/password_message.h"
 #include "core/protocol/message_center.h"
+#include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/toast.h"
 #include "ui/widgets/click_button.h"
@@ -62,6 +63,10 @@ void ChangePasswordDialog::_confirm()
     bool ok = false;
     const int number = password.toInt(&ok);
     if (!ok)
+        return;
+    // The link may have dropped while the dialog was open: the DSP would never
+    // get the new password, yet the console would ask with it.
+    if (!OfflineGuard::allows(OfflineGuard::Command::PasswordChange))
         return;
     MessageCenter::sendMessage(PasswordMessage(number));
     // The DSP asks for the new one at its next greeting (VERIFY greets again).
