@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <cmath>
 #include <sstream>
 
 namespace korvell::preset_test {
@@ -233,6 +234,42 @@ TEST_F(PresetToolTest, CurveIsWhatTheConsoleDraws)
     }
     EXPECT_EQ(count, 1024);
     EXPECT_NEAR(peak, 6.0, 0.01);
+}
+
+TEST_F(PresetToolTest, CurveDrawsASteepCrossoverWithItsRealOrder)
+{
+    DataCenter::modes[0].crossOvers[0] = {80, -48, 20000, 0};
+    ASSERT_TRUE(Config6::save(file("steep.tuner")));
+    DataCenter::restoreDefaults();
+    const ToolRun drawn = run({"curve", file("steep.tuner").string(), "--mode", "1", "--output", "1"});
+    ASSERT_EQ(drawn.code, 0) << drawn.err;
+
+    // An order-8 Butterworth high-pass, evaluated without losing its precision
+    // near 20 Hz: the rows agree with the closed form wherever it is above -120 dB.
+    std::istringstream lines(drawn.out);
+    std::string line;
+    std::getline(lines, line);
+    const double pi = 3.141592653589793;
+    int compared = 0;
+    double atHalf = 0.0;
+    double nearest = 1e9;
+    while (std::getline(lines, line)) {
+        const auto comma = line.find(',');
+        const double frequency = std::stod(line.substr(0, comma));
+        const double gain = std::stod(line.substr(comma + 1));
+        const double ratio = std::tan(pi * frequency / 176400.0) / std::tan(pi * 80.0 / 176400.0);
+        const double expected = -10.0 * std::log10(1.0 + std::pow(ratio, -16.0));
+        if (expected > -120.0) {
+            ++compared;
+            ASSERT_NEAR(gain, expected, 0.01) << frequency << " Hz";
+        }
+        if (std::abs(frequency - 40.0) < nearest) {
+            nearest = std::abs(frequency - 40.0);
+            atHalf = gain;
+        }
+    }
+    EXPECT_EQ(compared, 1024);
+    EXPECT_LT(atHalf, -47.0) << "an octave below the corner: 48 dB down, not 24";
 }
 
 TEST_F(PresetToolTest, UpgradeWritesVersionSix)
