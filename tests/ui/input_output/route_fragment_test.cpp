@@ -5,6 +5,7 @@
 #include "core/models/volume.h"
 #include "core/protocol/message/mix_message.h"
 #include "core/protocol/message/rename_message.h"
+#include "ui/shell/toast.h"
 #include "core/util/console_capture.h"
 #include "ui/pages/input_output/digit_route_fragment.h"
 #include "ui/pages/input_output/high_level_route_fragment.h"
@@ -255,6 +256,20 @@ TEST_F(RouteFragmentTest, RenamingAnInputOnItsCard)
 {
     auto* panel = show<HighLevelRouteFragment>();
     EditableLabel* name = panel->sourceCard(4)->editableName();
+
+    // Offline the name is refused with the reason and the stored one comes back.
+    QTest::mouseDClick(name->editor(), Qt::LeftButton);
+    ASSERT_TRUE(name->isEditing());
+    name->editor()->selectAll();
+    QTest::keyClicks(name->editor(), QStringLiteral("Sub"));
+    QTest::keyClick(name->editor(), Qt::Key_Return);
+    EXPECT_EQ(DataCenter::inputNames[4], "");
+    EXPECT_TRUE(sent(RenameMessage::kCode).empty());
+    EXPECT_EQ(name->text(), QStringLiteral("3L"));
+    EXPECT_EQ(Toast::lastText(),
+              QStringLiteral("Not renamed: no DSP is linked. Channel names are stored on the DSP; connect it first."));
+
+    DataCenter::connected = true;
     QTest::mouseDClick(name->editor(), Qt::LeftButton);
     ASSERT_TRUE(name->isEditing());
     name->editor()->selectAll();

@@ -3,6 +3,7 @@
 #include "core/models/device.h"
 #include "core/models/mix.h"
 #include "core/store/data_center.h"
+#include "ui/home/offline_guard.h"
 #include "ui/pages/input_output/routing/input_card.h"
 #include "ui/pages/input_output/routing/phase_toggle.h"
 #include "ui/widgets/editable_label.h"
@@ -36,7 +37,9 @@ void InputRouteFragment::buildSources(QVBoxLayout* layout)
         card->phaseToggle()->onToggled = [this, input](bool inverted) { Mix::setPhase(kind(), input, inverted); };
         if (renamable) {
             card->editableName()->setOnSubmitted([this, input](const QString& text) {
-                Device::instance().setInputName(input, text.toStdString());
+                // The name is the DSP's: offline it is refused with the reason.
+                if (OfflineGuard::allows(OfflineGuard::Command::Rename))
+                    Device::instance().setInputName(input, text.toStdString());
                 redraw(); // a refused name comes back as the stored one
             });
         }

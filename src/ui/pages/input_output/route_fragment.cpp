@@ -5,6 +5,7 @@
 #include "core/models/volume.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
+#include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/input_output/routing/drop_zone.h"
 #include "ui/pages/input_output/routing/output_column.h"
@@ -71,7 +72,9 @@ void RouteFragment::_buildOutputArea(QHBoxLayout* row)
         auto* column = new OutputColumn(output, _design.renamableOutputs, this);
         column->onSelect = [this, output] { _select(output); };
         column->onRenamed = [this, output](const QString& text) {
-            Device::instance().setOutputName(output, text.toStdString());
+            // The name is the DSP's: offline it is refused with the reason.
+            if (OfflineGuard::allows(OfflineGuard::Command::Rename))
+                Device::instance().setOutputName(output, text.toStdString());
             redraw(); // a refused name comes back as the stored one
         };
         DropZone* zone = column->zone();
