@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs whatever the build, the console and the tests need and is missing,
 # from the distribution's packages (Debian 12 / Ubuntu 22.04 or later).
+# With package names as arguments, installs those instead (the Windows and
+# package checks name what only they need).
 set -euo pipefail
 
-packages=(
+packages=("$@")
+[ $# -gt 0 ] || packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, widget (offscreen) and end-to-end
-# tests through CTest, then the fuzz targets for a short, bounded run.
+# tests through CTest, the preset tool's command line, the Windows cross-build
+# under Wine, then the fuzz targets
+# for a short, bounded run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +12,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test --parallel "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+scripts/tool-checks.sh build/test/tools/korvell-preset/korvell-preset
+
+# Windows: the core, its tests and korvell-preset cross-built and run under Wine.
+scripts/test-windows.sh
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh

@@ -4,21 +4,71 @@
 #include "ble/virtual_dsp/virtual_dsp_demo.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
+#include "core/util/build_version.h"
 #include "ui/shell/application_style.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: korvell [--virtual-dsp]
+
+Tuning console for a 16-output car-audio DSP over Bluetooth LE.
+
+  --virtual-dsp   adds a simulated DSP to the scan list, to try the console
+                  without hardware
+  --version       prints the version and exits
+  --help          this text
+)";
+
+// --version and --help are answered before any window system is opened, so
+// they work on a machine without a display. Returns false for any other run.
+bool answerQuestion(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const bool version = std::strcmp(argv[i], "--version") == 0;
+        const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+        if (!version && !help)
+            continue;
+#ifdef _WIN32
+        // A windowed program has no console of its own: answer in the one it was started from.
+        if (AttachConsole(ATTACH_PARENT_PROCESS))
+            std::freopen("CONOUT$", "w", stdout);
+#endif
+        if (version)
+            std::printf("korvell %s\n", korvell::build_version::kNumber);
+        else
+            std::fputs(kUsage, stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (answerQuestion(argc, argv))
+        return 0;
+
     QApplication app(argc, argv);
     // The settings (the remembered language) live under this name.
     QApplication::setOrganizationName(QStringLiteral("KORVELL"));
     QApplication::setApplicationName(QStringLiteral("KORVELL"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVELL_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(korvell::build_version::kNumber));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvell/app/korvell.png")));
     korvell::applyApplicationStyle(app);
 
     korvell::QtScheduler scheduler;

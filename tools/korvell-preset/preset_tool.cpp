@@ -4,10 +4,12 @@
 #include "core/preset/preset_codec.h"
 #include "core/preset/preset_file.h"
 #include "core/store/data_center.h"
+#include "core/util/build_version.h"
 #include "preset_json.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -32,6 +34,7 @@ Commands:
                                     in MODE M (1..6) as CSV: frequency_hz,gain_db
   upgrade IN.tuner OUT.tuner        rewrites a version-5 preset as version 6
   --help                            this text
+  --version                         the version of korvell-preset
 
 Exit status: 0 success, 1 bad input file, 2 usage error.
 )";
@@ -62,11 +65,18 @@ std::string fixed(double value, int decimals)
     return stream.str();
 }
 
+// A path given as UTF-8 text. A std::string would be read in the system's
+// code page on Windows, which cannot spell every name.
+std::filesystem::path pathOf(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // Parses a preset file; fields files do not carry take their defaults.
 PresetContent readPreset(const std::string& path)
 {
     Bytes bytes;
-    if (PresetResult read = PresetFile::read(path, bytes); !read)
+    if (PresetResult read = PresetFile::read(pathOf(path), bytes); !read)
         throw InputError{read.error};
     std::array<ModeModel, kModeCount> defaults{};
     PresetDecodeResult decoded = PresetCodec::decode(bytes, defaults);
@@ -77,7 +87,7 @@ PresetContent readPreset(const std::string& path)
 
 void writePreset(const std::string& path, const PresetContent& content)
 {
-    if (PresetResult written = PresetFile::replace(path, PresetCodec::encode(content)); !written)
+    if (PresetResult written = PresetFile::replace(pathOf(path), PresetCodec::encode(content)); !written)
         throw InputError{written.error};
 }
 
@@ -160,7 +170,7 @@ int exportJson(const std::vector<std::string>& args, std::ostream& out)
 int importJson(const std::vector<std::string>& args, std::ostream& out)
 {
     requireArguments(args, 2, "import JSON OUT.tuner");
-    std::ifstream in(args[1], std::ios::binary);
+    std::ifstream in(pathOf(args[1]), std::ios::binary);
     if (!in)
         throw InputError{"cannot open \"" + args[1] + "\""};
     const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -275,6 +285,10 @@ int runPresetTool(const std::vector<std::string>& args, std::ostream& out, std::
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
         out << kUsage;
+        return kToolSuccess;
+    }
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        out << "korvell-preset " << build_version::kNumber << "\n";
         return kToolSuccess;
     }
     if (args.empty()) {

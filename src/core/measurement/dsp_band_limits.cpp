@@ -1,18 +1,12 @@
 #include "core/measurement/dsp_band_limits.h"
 
+#include "core/util/number_text.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace korvell {
 
 namespace {
-
-std::string format(const char* pattern, double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return buffer;
-}
 
 bool onStep(double value, double step)
 {
@@ -52,23 +46,23 @@ std::string DspBandLimits::problem(const BandSetting& band)
     if (!std::isfinite(band.frequency) || !std::isfinite(band.gain) || !std::isfinite(band.q))
         return "a value is not a number";
     if (band.gain < kMinGain - 1e-9)
-        return format("gain %+.2f dB is below -30 dB", band.gain);
+        return "gain " + fixedText(band.gain, 2, true) + " dB is below -30 dB";
     if (band.gain > kMaxGain + 1e-9)
-        return format("gain %+.2f dB is above +10 dB", band.gain);
+        return "gain " + fixedText(band.gain, 2, true) + " dB is above +10 dB";
     if (band.frequency < kMinFrequency)
-        return format("frequency %g Hz is below 20 Hz", band.frequency);
+        return "frequency " + shortText(band.frequency) + " Hz is below 20 Hz";
     if (band.frequency > kMaxFrequency)
-        return format("frequency %g Hz is above 20000 Hz", band.frequency);
+        return "frequency " + shortText(band.frequency) + " Hz is above 20000 Hz";
     if (band.q < kMinQ - 1e-9)
-        return format("Q %g is below 0.1", band.q);
+        return "Q " + shortText(band.q) + " is below 0.1";
     if (band.q > kMaxQ + 1e-9)
-        return format("Q %g is above 10", band.q);
+        return "Q " + shortText(band.q) + " is above 10";
     if (!onStep(band.gain, kGainStep))
-        return format("gain %g dB is not a multiple of 0.25 dB", band.gain);
+        return "gain " + shortText(band.gain) + " dB is not a multiple of 0.25 dB";
     if (!onStep(band.frequency, 1.0))
-        return format("frequency %g Hz is not a whole number", band.frequency);
+        return "frequency " + shortText(band.frequency) + " Hz is not a whole number";
     if (!onStep(band.q, kQStep))
-        return format("Q %g is not a multiple of 0.1", band.q);
+        return "Q " + shortText(band.q) + " is not a multiple of 0.1";
     return {};
 }
 

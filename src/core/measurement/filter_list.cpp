@@ -1,12 +1,12 @@
 #include "core/measurement/filter_list.h"
 
 #include "core/measurement/dsp_band_limits.h"
+#include "core/util/number_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 namespace korvell {
@@ -65,13 +65,6 @@ std::optional<std::string_view> filterBody(std::string_view line)
     return line.substr(colon + 1);
 }
 
-std::string shown(const char* pattern, double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return buffer;
-}
-
 } // namespace
 
 FilterListImport FilterList::parse(std::string_view text)
@@ -99,7 +92,7 @@ FilterListImport FilterList::parse(std::string_view text)
             }
             ++filterLines;
             result.preamp = *gain;
-            issue(shown("preamp %+.1f dB is not applied; set the output volume to match", *gain));
+            issue("preamp " + fixedText(*gain, 1, true) + " dB is not applied; set the output volume to match");
             continue;
         }
         const std::optional<std::string_view> body = filterBody(line);
@@ -175,10 +168,9 @@ std::string FilterList::write(const std::vector<BandSetting>& bands)
     std::string text;
     int number = 0;
     for (const BandSetting& band : bands) {
-        char line[128];
-        std::snprintf(line, sizeof line, "Filter %d: ON PK Fc %d Hz Gain %.2f dB Q %.2f\n", ++number,
-                      static_cast<int>(std::lround(band.frequency)), band.gain, band.q);
-        text += line;
+        text += "Filter " + std::to_string(++number) + ": ON PK Fc " +
+                std::to_string(std::lround(band.frequency)) + " Hz Gain " + fixedText(band.gain, 2) + " dB Q " +
+                fixedText(band.q, 2) + "\n";
     }
     return text;
 }

@@ -1,7 +1,8 @@
 #include "core/measurement/time_alignment.h"
 
+#include "core/util/number_text.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace korvell {
 
@@ -39,12 +40,8 @@ TimeAlignment::Result TimeAlignment::delays(const Distances& distancesCm)
         const double ms = (*farthest - *distancesCm[o]) / kCentimetresPerMs;
         const long steps = std::lround(ms / kStepMs);
         if (steps > kMaxSteps) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "%s would need %.2f ms of delay; the DSP delays at most 20 ms (680 cm closer than the "
-                          "farthest speaker)",
-                          outputLabel(o).c_str(), ms);
-            result.error = text;
+            result.error = outputLabel(o) + " would need " + fixedText(ms, 2) +
+                           " ms of delay; the DSP delays at most 20 ms (680 cm closer than the farthest speaker)";
             result.output = o;
             result.steps = {};
             return result;

@@ -2,6 +2,7 @@
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
 #include "core/preset/preset_codec.h"
+#include "core/util/build_version.h"
 #include "preset_tool.h"
 #include "support/core/preset_fixture.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <cmath>
+#include <regex>
 #include <sstream>
 
 namespace korvell::preset_test {
@@ -325,6 +327,15 @@ TEST_F(PresetToolTest, BadInputAndUsageExitCodes)
     const ToolRun help = run({"show", "--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("curve FILE --mode M --output O"), std::string::npos);
+}
+
+TEST_F(PresetToolTest, VersionIsTheProjectsNumber)
+{
+    const ToolRun version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("korvell-preset ") + build_version::kNumber + "\n");
+    EXPECT_TRUE(std::regex_match(build_version::kNumber, std::regex(R"(\d+\.\d+\.\d+)"))) << build_version::kNumber;
+    EXPECT_TRUE(version.err.empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/protocol/message/reserve3_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
+#include "core/util/build_version.h"
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about/change_password_dialog.h"
@@ -110,7 +111,7 @@ QWidget* AboutPage::_makeColumn(const std::initializer_list<QWidget*>& entries)
 void AboutPage::_redraw()
 {
     const Device& device = Device::instance();
-    _version->setText(bilingual("Version: ", "软件版本: ") + QString::fromLatin1(kVersion));
+    _version->setText(bilingual("Version: ", "软件版本: ") + QString::fromLatin1(build_version::kAboutText));
     _model->setText(bilingual("Model: ", "机型: ") + visibleText(DataCenter::model));
     _firmware->setText(bilingual("Firmware: ", "固件: ") + visibleText(DataCenter::firmware));
     QString activation = bilingual("Activation Date: ", "激活日期: ") + QString::fromStdString(device.activationDate());

@@ -20,7 +20,6 @@ class AboutPage : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr char kVersion[] = "v1.3_20230806";
     static constexpr int kReserveButtons = 3;
 
     explicit AboutPage(QWidget* parent = nullptr);

@@ -1,0 +1,34 @@
+#include "core/util/number_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace korvell {
+
+namespace {
+
+std::string written(double value, std::chars_format format, int precision, bool withSign)
+{
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    if (ec != std::errc())
+        return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    std::string text(buffer, end);
+    if (withSign && text.front() != '-')
+        text.insert(text.begin(), '+');
+    return text;
+}
+
+} // namespace
+
+std::string fixedText(double value, int decimals, bool withSign)
+{
+    return written(value, std::chars_format::fixed, decimals, withSign);
+}
+
+std::string shortText(double value)
+{
+    return written(value, std::chars_format::general, 6, false);
+}
+
+} // namespace korvell
