@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, widget (offscreen) and end-to-end
 # tests through CTest, the preset tool's command line, the Windows cross-build
-# under Wine, then the fuzz targets
+# under Wine, the package installed on a clean system, then the fuzz targets
 # for a short, bounded run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,8 @@ scripts/tool-checks.sh build/test/tools/korvell-preset/korvell-preset
 
 # Windows: the core, its tests and korvell-preset cross-built and run under Wine.
 scripts/test-windows.sh
+# The .deb from build/test, installed into a fresh minimal Debian and started there.
+scripts/test-package.sh build/test
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh
