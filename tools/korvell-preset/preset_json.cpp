@@ -1,6 +1,13 @@
 #include "preset_json.h"
 
 #include "core/preset/preset_layout.h"
+#include "core/preset/preset_limits.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include <cstdint>
 #include <limits>
@@ -132,6 +139,14 @@ class Reader {
         return static_cast<int>(value);
     }
 
+    // Refuses a key of object that is not one of known.
+    static void onlyKeys(const Json& object, const std::string& path, std::initializer_list<std::string_view> known)
+    {
+        for (const auto& item : object.items())
+            if (std::find(known.begin(), known.end(), item.key()) == known.end())
+                fail(join(path, item.key().c_str()), "unknown key");
+    }
+
     static bool boolean(const Json& node, const std::string& path)
     {
         if (!node.is_boolean())
@@ -183,6 +198,7 @@ class Reader {
         for (std::size_t i = 0; i < N; ++i) {
             const std::string item = index(field, i);
             models[i].phase = integer(member(node[i], item, "phase"), join(item, "phase"), kBit);
+            onlyKeys(node[i], item, {"phase", "disabled"});
             // Not held by files; checked for sense, dropped when written.
             models[i].disabled = integer(member(node[i], item, "disabled"), join(item, "disabled"), kBit);
         }
@@ -210,6 +226,16 @@ class Reader {
 void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel& mode)
 {
     using R = Reader;
+    R::member(json, path, "volumes");
+    if (hasMix)
+        R::onlyKeys(json, path,
+                    {"volumes", "delays", "phases", "equalizers", "crossOvers", "reserved", "masterVolume", "highRoute",
+                     "highInputs", "lowRoute", "lowInputs", "digitRoute", "digitInputs", "mixSources", "mixRoute",
+                     "mixInputs", "noises", "frequencyMix"});
+    else
+        R::onlyKeys(json, path,
+                    {"volumes", "delays", "phases", "equalizers", "crossOvers", "reserved", "masterVolume", "highRoute",
+                     "highInputs", "lowRoute", "lowInputs", "digitRoute", "digitInputs", "noises", "frequencyMix"});
     R::integers(json, path, "volumes", mode.volumes, kSigned16);
     R::integers(json, path, "delays", mode.delays, kUnsigned16);
     R::integers(json, path, "phases", mode.phases, kByte);
@@ -223,6 +249,8 @@ void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel&
             const std::string bandPath = R::index(channelPath, b);
             const Json& node = channel[b];
             EqualizerModel& band = mode.equalizers[o][b];
+            R::member(node, bandPath, "valid");
+            R::onlyKeys(node, bandPath, {"valid", "gain", "frequency", "qValue"});
             band.valid = R::integer(R::member(node, bandPath, "valid"), R::join(bandPath, "valid"), kBit);
             band.gain = R::integer(R::member(node, bandPath, "gain"), R::join(bandPath, "gain"), kSigned16);
             band.frequency =
@@ -237,6 +265,8 @@ void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel&
         const std::string item = R::index(filterPath, o);
         const Json& node = crossOvers[o];
         CrossOverModel& crossOver = mode.crossOvers[o];
+        R::member(node, item, "highFrequency");
+        R::onlyKeys(node, item, {"highFrequency", "highSlope", "lowFrequency", "lowSlope"});
         crossOver.highFrequency =
             R::integer(R::member(node, item, "highFrequency"), R::join(item, "highFrequency"), kUnsigned16);
         crossOver.highSlope = R::integer(R::member(node, item, "highSlope"), R::join(item, "highSlope"), kSigned8);
@@ -265,6 +295,8 @@ void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel&
         const std::string item = R::index(noisePath, n);
         const Json& node = noises[n];
         NoiseModel& noise = mode.noises[n];
+        R::member(node, item, "isOn");
+        R::onlyKeys(node, item, {"isOn", "value", "time", "standby"});
         noise.isOn = R::integer(R::member(node, item, "isOn"), R::join(item, "isOn"), kBit);
         noise.value = R::integer(R::member(node, item, "value"), R::join(item, "value"), kSigned8);
         noise.time = R::integer(R::member(node, item, "time"), R::join(item, "time"), kSigned8);
@@ -296,16 +328,39 @@ std::string presetToJson(const PresetContent& content)
 
 bool presetFromJson(const std::string& text, PresetContent& content, std::string& error)
 {
-    const Json json = Json::parse(text, nullptr, false);
+    // A key given twice would silently lose one of its values: refused while parsing.
+    std::vector<std::set<std::string>> objectKeys;
+    std::string duplicate;
+    const Json::parser_callback_t noteKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        if (event == Event::object_start) {
+            objectKeys.emplace_back();
+        } else if (event == Event::object_end) {
+            if (!objectKeys.empty())
+                objectKeys.pop_back();
+        } else if (event == Event::key && !objectKeys.empty() && duplicate.empty()) {
+            const std::string key = parsed.get<std::string>();
+            if (!objectKeys.back().insert(key).second)
+                duplicate = key;
+        }
+        return true;
+    };
+    const Json json = Json::parse(text, noteKeys, false);
     if (json.is_discarded()) {
         error = "not valid JSON";
+        return false;
+    }
+    if (!duplicate.empty()) {
+        error = "the key \"" + duplicate + "\" appears twice in one object";
         return false;
     }
     try {
         using R = Reader;
         PresetContent result;
-        result.version =
-            json.is_object() && json.contains("version") ? R::integer(json["version"], "version", Range{5, 6}) : 6;
+        const Json& version = R::member(json, "", "version");
+        R::onlyKeys(json, "", {"version", "modes", "source", "bluetoothSlave", "savedModes", "inputNames", "outputNames",
+                               "eqValidNumbers"});
+        result.version = R::integer(version, "version", Range{5, 6});
         const bool hasMix = preset_layout::layoutOf(result.version)->hasMix;
         const Json& modes = R::array(R::member(json, "", "modes"), "modes", kModeCount);
         for (int m = 0; m < kModeCount; ++m)
@@ -320,6 +375,11 @@ bool presetFromJson(const std::string& text, PresetContent& content, std::string
                 (*names)[i] = R::name(node[i], R::index(key, i));
         }
         R::integers(json, "", "eqValidNumbers", result.eqValidNumbers, kByte);
+        // Values the screens cannot set would reach the DSP as something else.
+        if (const std::string problem = PresetLimits::problem(result); !problem.empty()) {
+            error = problem;
+            return false;
+        }
         content = std::move(result);
         return true;
     } catch (const FieldError& fault) {

@@ -8,10 +8,10 @@
 #include "preset_json.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -36,8 +36,12 @@ Commands:
   --help                            this text
   --version                         the version of korvell-preset
 
-Exit status: 0 success, 1 bad input file, 2 usage error.
+Exit status: 0 success, 1 bad input file or output that cannot be written,
+2 usage error.
 )";
+
+// An exported preset is well under a megabyte; anything far larger is not one.
+constexpr std::uintmax_t kMaxJsonSize = 16 * 1024 * 1024;
 
 // A bad command line: the message goes to standard error with the exit code 2.
 struct UsageError {
@@ -170,10 +174,10 @@ int exportJson(const std::vector<std::string>& args, std::ostream& out)
 int importJson(const std::vector<std::string>& args, std::ostream& out)
 {
     requireArguments(args, 2, "import JSON OUT.tuner");
-    std::ifstream in(pathOf(args[1]), std::ios::binary);
-    if (!in)
-        throw InputError{"cannot open \"" + args[1] + "\""};
-    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    if (PresetResult read = PresetFile::read(pathOf(args[1]), bytes, kMaxJsonSize); !read)
+        throw InputError{read.error};
+    const std::string json(bytes.begin(), bytes.end());
     PresetContent content;
     std::string error;
     if (!presetFromJson(json, content, error))
@@ -280,7 +284,9 @@ int curve(const std::vector<std::string>& args, std::ostream& out)
 
 } // namespace
 
-int runPresetTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+namespace {
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
@@ -318,6 +324,25 @@ int runPresetTool(const std::vector<std::string>& args, std::ostream& out, std::
         err << "korvell-preset: " << error.what() << "\n";
         return kToolBadInput;
     }
+}
+
+} // namespace
+
+int runPresetTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const int code = runCommand(args, out, err);
+    // Output that never arrived (a full disk, a closed pipe) is a failure, not a success.
+    // The reason is known only when the final flush is what failed.
+    const bool failedBefore = !out;
+    errno = 0;
+    out.flush();
+    if (!out) {
+        const int reason = failedBefore ? 0 : errno;
+        err << "korvell-preset: cannot write the output" << (reason != 0 ? std::string(": ") + std::strerror(reason) : "")
+            << "\n";
+        return kToolBadInput;
+    }
+    return code;
 }
 
 } // namespace korvell

@@ -51,10 +51,15 @@ PresetResult Config::load(const std::filesystem::path& path)
 
 PresetResult Config::loadFile(const std::filesystem::path& path, int expectedVersion)
 {
-    const int previous = DataCenter::activeIndex;
     Bytes bytes;
     if (PresetResult read = PresetFile::read(path, bytes); !read)
         return read;
+    return loadImage(bytes, expectedVersion);
+}
+
+PresetResult Config::loadImage(const Bytes& bytes, int expectedVersion)
+{
+    const int previous = DataCenter::activeIndex;
     consoleLine("file length: " + std::to_string(bytes.size()));
 
     PresetDecodeResult decoded = PresetCodec::decode(bytes, DataCenter::modes);

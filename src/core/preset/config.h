@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/preset/preset_result.h"
+#include "core/util/bytes.h"
 
 #include <filesystem>
 #include <string>
@@ -22,6 +23,9 @@ class Config {
 
     // Loads a version 5 or 6 preset into the store (see Config6::load).
     static PresetResult load(const std::filesystem::path& path);
+
+    // The same for a preset image already read, as load does after reading.
+    static PresetResult loadImage(const Bytes& image, int expectedVersion = 0);
 
   protected:
     // The shared loader: expectedVersion 5 or 6 accepts only that version, 0 either.

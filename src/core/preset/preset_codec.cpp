@@ -1,6 +1,7 @@
 #include "core/preset/preset_codec.h"
 
 #include "core/preset/preset_layout.h"
+#include "core/preset/preset_limits.h"
 #include "core/util/utf8.h"
 
 #include <algorithm>
@@ -271,6 +272,11 @@ PresetDecodeResult PresetCodec::decode(const Bytes& image, const std::array<Mode
         !readNames(in, tail + pl::kTailOutputNames, "output", content.outputNames, decoded.result))
         return decoded;
 
+    // A value the screens cannot set would reach the DSP as something else.
+    if (const std::string problem = PresetLimits::problem(content); !problem.empty()) {
+        decoded.result = PresetResult::failure(PresetResult::Problem::OutOfRange, problem);
+        return decoded;
+    }
     decoded.result = PresetResult::success();
     return decoded;
 }

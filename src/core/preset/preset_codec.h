@@ -18,7 +18,7 @@ class PresetCodec {
   public:
     PresetCodec() = delete;
 
-    // Parses and checks a whole image. Fields the file does not carry (the
+    // Parses and checks a whole image, values included (PresetLimits). Fields the file does not carry (the
     // inputs' disabled flags; in version 5 also mixSources, mixRoute and
     // mixInputs) keep their values from base. Modes that no block names keep
     // base too. Trailing bytes after the tail are ignored.

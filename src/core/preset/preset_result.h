@@ -13,6 +13,7 @@ struct PresetResult {
     enum class Problem {
         None,
         IsFolder,          // path names a folder
+        NotAFile,          // path names a device, a pipe or anything else that is not a regular file
         TooLarge,          // far larger than any preset
         CannotOpen,        // the system refused to open path (systemError)
         CannotRead,        // reading path failed (systemError)
@@ -21,6 +22,7 @@ struct PresetResult {
         UnsupportedVersion, // a preset version this console cannot read
         CutShort,          // the file ends before its layout does
         Damaged,           // a field holds what no preset holds (names, mode numbers, version)
+        OutOfRange,        // a value outside what the screens allow (error names the first)
     };
 
     bool ok = true;

@@ -2,6 +2,7 @@
 
 #include "core/store/input_model.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace korvell {
@@ -13,8 +14,13 @@ public:
     static constexpr std::uint8_t kUnavailable = 0xFF;
     static constexpr std::uint8_t kPhaseBit = 0x80;
     static constexpr std::uint8_t kPercentBits = 0x7F;
+    static constexpr int kMaxPercent = 100;
 
-    static std::uint8_t encode(int percent, int phase) { return static_cast<std::uint8_t>(phase * 128 + percent); }
+    // A share outside 0..100 is sent as the nearest of the two, never spilling into the phase bit.
+    static std::uint8_t encode(int percent, int phase)
+    {
+        return static_cast<std::uint8_t>((phase != 0 ? kPhaseBit : 0) + std::clamp(percent, 0, kMaxPercent));
+    }
 
     // Stores the byte's percentage into route and the availability and phase into input.
     static void decode(std::uint8_t byte, int& route, InputModel& input)

@@ -67,6 +67,8 @@ QString PresetErrorText::describe(const PresetResult& result)
     switch (result.problem) {
     case Problem::IsFolder:
         return bilingual("cannot read %1: it is a folder", "无法读取%1：这是一个文件夹").arg(quoted(result.path));
+    case Problem::NotAFile:
+        return bilingual("cannot read %1: it is not a regular file", "无法读取%1：这不是普通文件").arg(quoted(result.path));
     case Problem::TooLarge:
         return bilingual("%1 is far too large to be a preset", "%1太大，不可能是预设文件").arg(quoted(result.path));
     case Problem::CannotOpen:
@@ -81,6 +83,7 @@ QString PresetErrorText::describe(const PresetResult& result)
     case Problem::UnsupportedVersion:
     case Problem::CutShort:
     case Problem::Damaged:
+    case Problem::OutOfRange:
         // The core's own English words, with the details a user can act on.
         if (!AppLocalizations::isChinese())
             return QString::fromStdString(result.error);
@@ -95,6 +98,8 @@ QString PresetErrorText::describe(const PresetResult& result)
         return QStringLiteral("文件不完整：在预设的内容结束之前就结束了");
     case Problem::Damaged:
         return QStringLiteral("文件已损坏：其中有预设中不可能出现的数据");
+    case Problem::OutOfRange:
+        return QStringLiteral("文件中有超出控制台允许范围的数值，未载入");
     default:
         return bilingual("the preset could not be used", "无法使用该预设");
     }

@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #if defined(__unix__)
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -207,6 +212,24 @@ Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value)
     return bytes;
 }
 
+Bytes withU16(Bytes bytes, std::size_t at, int value)
+{
+    bytes.at(at) = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    bytes.at(at + 1) = static_cast<std::uint8_t>(value & 0xFF);
+    return bytes;
+}
+
+// Offset of a field of mode m's block in a version-6 image.
+std::size_t inBlock(int m, std::size_t offset)
+{
+    return pl::blockOffset(pl::kVersion6, m) + offset;
+}
+
+std::size_t eqField(int m, int output, std::size_t field, int band, int width)
+{
+    return inBlock(m, pl::kEqualizers + pl::kEqualizerSize * output + field + width * band);
+}
+
 const BrokenFile kBrokenFiles[] = {
     {"empty", [] { return Bytes{}; }, "too short"},
     {"five bytes",
@@ -235,6 +258,41 @@ const BrokenFile kBrokenFiles[] = {
          return bytes;
      },
      "output name 16"},
+    // Values the file can hold but the screens cannot set: they would reach the DSP as something else.
+    {"volume -33 dB", [] { return withU16(validSix(), inBlock(1, pl::kVolumes + 2 * 4), -3300); },
+     "MODE 2, output 5: volume -33.00 dB is outside -20.00 ... +20.00 dB"},
+    {"volume +20.25 dB", [] { return withU16(validSix(), inBlock(0, pl::kVolumes), 2025); },
+     "MODE 1, output 1: volume +20.25 dB is outside"},
+    {"gain -32.25 dB", [] { return withU16(validSix(), eqField(0, 2, pl::kEqGains, 7, 2), -3225); },
+     "MODE 1, output 3, band 8: gain -32.25 dB is outside -30.00 ... +10.00 dB"},
+    {"delay 20.02 ms", [] { return withU16(validSix(), inBlock(5, pl::kDelays + 2 * 15), 1001); },
+     "MODE 6, output 16: delay 20.02 ms is outside 0.00 ... 20.00 ms"},
+    {"phase 2", [] { return withByte(validSix(), inBlock(2, pl::kPhases + 3), 2); }, "MODE 3, output 4: phase 2"},
+    {"Q 0", [] { return withByte(validSix(), eqField(3, 0, pl::kEqQValues, 0, 1), 0); },
+     "MODE 4, output 1, band 1: Q 0.0 is outside 0.1 ... 10.0"},
+    {"Q 10.1", [] { return withByte(validSix(), eqField(3, 0, pl::kEqQValues, 35, 1), 101); }, "band 36: Q 10.1"},
+    {"band frequency 19 Hz", [] { return withU16(validSix(), eqField(4, 9, pl::kEqFrequencies, 2, 2), 19); },
+     "MODE 5, output 10, band 3: frequency 19 Hz is outside 20 ... 20000 Hz"},
+    {"high-pass 20001 Hz",
+     [] { return withU16(validSix(), inBlock(0, pl::kFilters + pl::kFilterHighFrequency), 20001); },
+     "MODE 1, output 1: high-pass frequency 20001 Hz is outside 20 ... 20000 Hz"},
+    {"low-pass slope -7",
+     [] { return withByte(validSix(), inBlock(0, pl::kFilters + 6 + pl::kFilterLowSlope), 0xF9); },
+     "MODE 1, output 2: low-pass slope -7 dB/oct is none of"},
+    {"master volume 123", [] { return withByte(validSix(), inBlock(2, pl::kMasterVolume), 123); },
+     "MODE 3: master volume +123 dB is outside -30 ... +5 dB"},
+    {"route 101 %", [] { return withByte(validSix(), inBlock(0, pl::kLowRoute + 16 + 2), 101); },
+     "MODE 1, low-level input 2 to output 3: share 101 % is outside 0 ... 100 %"},
+    {"mix slot input 16", [] { return withByte(validSix(), inBlock(1, pl::kVersion6.mixSources + 2), 16); },
+     "MODE 2, mix slot 3: input 16"},
+    {"noise gate -49 dB", [] { return withByte(validSix(), inBlock(0, pl::kVersion6.noiseValues + 2), 0xCF); },
+     "MODE 1, noise gate 2: threshold -49 dB is outside -90 ... -50 dB"},
+    {"noise gate 0 s", [] { return withByte(validSix(), inBlock(0, pl::kVersion6.noiseValues + 5), 0); },
+     "MODE 1, noise gate 3: time 0 s is outside 1 ... 20 s"},
+    {"frequency mixing rear 101", [] { return withByte(validSix(), inBlock(0, pl::kVersion6.frequencyMix + 2), 101); },
+     "MODE 1, frequency mixing: rear 101 is outside 0 ... 100"},
+    {"source 8", [] { return withByte(validSix(), 21682 + pl::kTailSource, 8); },
+     "input source 8 is outside 0 ... 7"},
 };
 
 void PrintTo(const BrokenFile& broken, std::ostream* os)
@@ -275,6 +333,42 @@ TEST_F(ConfigTest, MissingFileFailsAndChangesNothing)
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(StoreSnapshot::take(), before);
+}
+
+TEST_F(ConfigTest, ValuesAtTheEdgesOfTheirRangesLoad)
+{
+    PresetContent content = distinctContent(6);
+    ModeModel& mode = content.modes[1];
+    mode.volumes[0] = -2000;
+    mode.volumes[1] = 2000;
+    mode.delays[0] = 0;
+    mode.delays[1] = 1000;
+    mode.equalizers[0][0] = {1, -3000, 20, 1};
+    mode.equalizers[0][1] = {1, 1000, 20000, 100};
+    mode.crossOvers[0] = {20, -48, 20000, 0};
+    mode.masterVolume = 5;
+    mode.highRoute[0][0] = 100;
+    mode.mixSources = {15, 255, 0, 1, 2, 3};
+    mode.noises[0] = {1, -50, 20, true};
+    mode.noises[1] = {0, -90, 1, false};
+    mode.frequencyMix = {1, 100, -1};
+    content.modes[2].masterVolume = -30;
+    content.modes[2].frequencyMix = {0, 0, 255}; // not set, as the store holds it
+    content.source = 7;
+    write(file("edges.tuner"), PresetCodec::encode(content));
+    const PresetResult result = Config::load(file("edges.tuner"));
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(DataCenter::modes[1].equalizers[0][1], (EqualizerModel{1, 1000, 20000, 100}));
+    EXPECT_EQ(DataCenter::modes[2].frequencyMix[2], -1);
+}
+
+TEST_F(ConfigTest, AVersionFiveFileIsNotJudgedByTheMixingSlotsItDoesNotCarry)
+{
+    write(file("five.tuner"), PresetCodec::encode(distinctContent(5)));
+    DataCenter::modes[0].mixSources[0] = 99;
+    const PresetResult result = Config::load(file("five.tuner"));
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(DataCenter::modes[0].mixSources[0], 99);
 }
 
 TEST_F(ConfigTest, TrailingBytesAfterTheTailAreIgnored)
@@ -329,6 +423,70 @@ TEST_F(ConfigTest, SaveOverAFolderKeepsItAndReports)
 }
 
 #if defined(__unix__)
+TEST_F(ConfigTest, SaveKeepsThePermissionBitsOfTheFileItReplaces)
+{
+    for (const fs::perms kept : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec}) {
+        const fs::path path = file("private.tuner");
+        write(path, Bytes{1, 2, 3});
+        fs::permissions(path, kept);
+        ASSERT_TRUE(Config6::save(path));
+        EXPECT_EQ(fs::status(path).permissions(), kept);
+        EXPECT_EQ(read(path), Config6::image());
+    }
+}
+
+TEST_F(ConfigTest, SaveThroughASymbolicLinkReplacesTheFileItPointsTo)
+{
+    fs::create_directories(file("store"));
+    write(file("store") / "real.tuner", Bytes{1, 2, 3});
+    fs::create_symlink("store/real.tuner", file("middle.tuner"));
+    fs::create_symlink("middle.tuner", file("link.tuner"));
+    DataCenter::source = 5;
+
+    ASSERT_TRUE(Config6::save(file("link.tuner")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("link.tuner"))));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("middle.tuner"))));
+    EXPECT_EQ(fs::read_symlink(file("link.tuner")), fs::path("middle.tuner"));
+    EXPECT_EQ(read(file("store") / "real.tuner"), Config6::image());
+    EXPECT_EQ(std::distance(fs::directory_iterator(file("store")), fs::directory_iterator()), 1)
+        << "no temporary file is left beside the target";
+
+    // A link to a file that does not exist yet creates that file.
+    fs::create_symlink("store/new.tuner", file("dangling.tuner"));
+    ASSERT_TRUE(Config6::save(file("dangling.tuner")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("dangling.tuner"))));
+    EXPECT_EQ(read(file("store") / "new.tuner"), Config6::image());
+}
+
+// Only regular files are read: a device or a pipe could feed bytes without end or block forever.
+TEST_F(ConfigTest, LoadRefusesDevicesAndPipesWithoutReadingThem)
+{
+    const StoreSnapshot before = StoreSnapshot::take();
+    const PresetResult zero = Config::load("/dev/zero");
+    EXPECT_FALSE(zero);
+    EXPECT_NE(zero.error.find("not a regular file"), std::string::npos) << zero.error;
+
+    const fs::path fifo = file("pipe.tuner");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::promise<PresetResult> done;
+    std::future<PresetResult> result = done.get_future();
+    std::thread reader([&] { done.set_value(Config::load(fifo)); });
+    const bool finished = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!finished) {
+        // Let the blocked reader go: a writer that closes at once ends its read.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    reader.join();
+    EXPECT_TRUE(finished) << "reading a pipe blocked";
+    const PresetResult piped = result.get();
+    EXPECT_FALSE(piped);
+    EXPECT_NE(piped.error.find("not a regular file"), std::string::npos) << piped.error;
+    EXPECT_EQ(StoreSnapshot::take(), before);
+}
+
 using ConfigDeathTest = PresetTest;
 
 // The save runs in a child process without root's rights, so that the folder's

@@ -6,12 +6,17 @@
 #include "preset_tool.h"
 #include "support/core/preset_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <cmath>
 #include <regex>
 #include <sstream>
+
+#if defined(__linux__)
+#include <sys/wait.h>
+#endif
 
 namespace korvell::preset_test {
 namespace {
@@ -149,6 +154,28 @@ const BadJson kBadJson[] = {
     {"frequencyMix as stored", [](Json& j) { j["modes"][1]["frequencyMix"][1] = 255; },
      "modes[1].frequencyMix[1]: 255 is outside -128..127"},
     {"modes not a list", [](Json& j) { j["modes"] = 3; }, "modes: expected a list of 6"},
+    {"no version", [](Json& j) { j.erase("version"); }, "version: missing"},
+    {"unknown key at the top", [](Json& j) { j["sources"] = 3; }, "sources: unknown key"},
+    {"unknown key in a mode", [](Json& j) { j["modes"][3]["volume"] = 1; }, "modes[3].volume: unknown key"},
+    {"unknown key in a band", [](Json& j) { j["modes"][0]["equalizers"][2][9]["q"] = 7; },
+     "modes[0].equalizers[2][9].q: unknown key"},
+    {"unknown key in a filter", [](Json& j) { j["modes"][1]["crossOvers"][0]["order"] = 2; },
+     "modes[1].crossOvers[0].order: unknown key"},
+    {"unknown key in an input", [](Json& j) { j["modes"][2]["lowInputs"][1]["muted"] = 0; },
+     "modes[2].lowInputs[1].muted: unknown key"},
+    {"unknown key in a gate", [](Json& j) { j["modes"][5]["noises"][0]["level"] = 0; },
+     "modes[5].noises[0].level: unknown key"},
+    {"mixing slots in version 5",
+     [](Json& j) {
+         j["version"] = 5;
+     },
+     "modes[0].mixSources: unknown key"},
+    // Values a file can hold but the screens cannot set.
+    {"volume -33 dB", [](Json& j) { j["modes"][2]["volumes"][5] = -3300; },
+     "MODE 3, output 6: volume -33.00 dB is outside -20.00 ... +20.00 dB"},
+    {"gain -32.25 dB", [](Json& j) { j["modes"][0]["equalizers"][1][4]["gain"] = -3225; },
+     "MODE 1, output 2, band 5: gain -32.25 dB is outside"},
+    {"master volume 123", [](Json& j) { j["modes"][4]["masterVolume"] = 123; }, "MODE 5: master volume +123 dB"},
 };
 
 void PrintTo(const BadJson& bad, std::ostream* os)
@@ -176,6 +203,71 @@ INSTANTIATE_TEST_SUITE_P(Table, BadJsonTest, ::testing::ValuesIn(kBadJson), [](c
             c = '_';
     return name;
 });
+
+TEST_F(PresetToolTest, ImportRefusesAKeyGivenTwice)
+{
+    std::string text = run({"export", consoleFile().string()}).out;
+    const std::string source = "\"source\": 3,";
+    const auto at = text.find(source);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + source.size(), " \"source\": 4,");
+    writeText(file("twice.json"), text);
+    const ToolRun imported = run({"import", file("twice.json").string(), file("out.tuner").string()});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find("the key \"source\" appears twice"), std::string::npos) << imported.err;
+    EXPECT_FALSE(fs::exists(file("out.tuner")));
+}
+
+// A stream that accepts nothing, as standard output on a full disk.
+class FullStream : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    int sync() override { return -1; }
+};
+
+TEST_F(PresetToolTest, OutputThatCannotBeWrittenFails)
+{
+    const std::string good = consoleFile().string();
+    write(file("five.tuner"), PresetCodec::encode(distinctContent(5)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", good}, std::vector<std::string>{"show", good},
+          std::vector<std::string>{"curve", good, "--mode", "1", "--output", "1"},
+          std::vector<std::string>{"upgrade", file("five.tuner").string(), file("six.tuner").string()},
+          std::vector<std::string>{"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        FullStream full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(runPresetTool(args, out, err), 1);
+        EXPECT_NE(err.str().find("korvell-preset: cannot write the output"), std::string::npos) << err.str();
+    }
+}
+
+#if defined(__linux__)
+TEST_F(PresetToolTest, TheProgramExitsWithOneOnAFullDisk)
+{
+    const fs::path tool = KORVELL_PRESET_TOOL;
+    ASSERT_TRUE(fs::exists(tool)) << tool;
+    const std::string command = "'" + tool.string() + "' export '" + consoleFile().string() + "' > /dev/full 2> '" +
+                                file("err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const Bytes err = read(file("err.txt"));
+    EXPECT_NE(std::string(err.begin(), err.end()).find("korvell-preset: cannot write the output"),
+              std::string::npos);
+}
+#endif
+
+#if defined(__unix__)
+TEST_F(PresetToolTest, ShowRefusesWhatIsNotARegularFile)
+{
+    const ToolRun shown = run({"show", "/dev/zero"});
+    EXPECT_EQ(shown.code, 1);
+    EXPECT_NE(shown.err.find("not a regular file"), std::string::npos) << shown.err;
+}
+#endif
 
 TEST_F(PresetToolTest, ImportRejectsText)
 {

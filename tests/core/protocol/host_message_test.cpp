@@ -142,6 +142,35 @@ TEST_F(ProtocolTest, MessagesReadTheStoreWhenTheFrameIsBuilt)
     EXPECT_EQ(message.data()[4], 2);
 }
 
+// A stored value outside its field goes out as the nearest value the field holds, never as its low bits.
+TEST_F(ProtocolTest, CommandsSaturateValuesOutsideTheirFields)
+{
+    active().volumes[0] = -3300; // -132 steps: the low byte would read +31 dB
+    active().volumes[1] = 3300;
+    active().masterVolume = 300;
+    active().delays[2] = -1;
+    active().equalizers[1][2] = EqualizerModel{1, 40000, 70000, -3};
+    active().equalizers[3][0].gain = -40000;
+    active().crossOvers[4] = CrossOverModel{-20, -200, 90000, 200};
+    active().highRoute[0][5] = 200; // would spill into the phase bit
+    active().noises[0].time = 500;
+    active().frequencyMix = {1, 255, -1}; // not set, in both stored forms
+
+    EXPECT_EQ(toHex(VolumeMessage(0).payload()), "80");
+    EXPECT_EQ(toHex(VolumeMessage(1).payload()), "7f");
+    EXPECT_EQ(toHex(MasterVolumeMessage().payload()), "7f");
+    EXPECT_EQ(toHex(DelayMessage(2).payload()), "0000");
+    EXPECT_EQ(toHex(GainMessage(1, 2).payload()), "01027fff");
+    EXPECT_EQ(toHex(FrequencyMessage(1, 2).payload()), "0102ffff");
+    EXPECT_EQ(toHex(QValueMessage(1, 2).payload()), "010200");
+    const Bytes gains = EqualizerGainMessage(3).payload();
+    EXPECT_EQ(toHex(Bytes(gains.begin(), gains.begin() + 2)), "8000");
+    EXPECT_EQ(toHex(CrossOverMessage(4).payload()), "04000080ffff7f");
+    EXPECT_EQ(toHex(MixMessage(0, 0, 5).payload()), "00000564");
+    EXPECT_EQ(NoiseMessage().payload().at(2), 0x7F);
+    EXPECT_EQ(toHex(FrequencyMixMessage().payload()), "01ffff");
+}
+
 struct ChannelEqCase {
     const char* name;
     std::function<std::unique_ptr<Message>(int)> make;

@@ -2,6 +2,7 @@
 #include "protocol_fixture.h"
 
 #include "core/protocol/message2/import_message.h"
+#include "core/protocol/message2/mode_record.h"
 
 namespace korvell {
 namespace {
@@ -62,6 +63,35 @@ TEST_P(ImportRecord, ModeSlicesCarryEveryFieldOfTheStoredSets)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, ImportRecord, ::testing::Values(1, 2));
+
+// Values outside their fields go out as the nearest value the field holds, never as their low bits.
+TEST_F(Import, ValuesOutsideTheirFieldsSaturate)
+{
+    DataCenter::protocolVersion = 2;
+    ModeModel& mode = DataCenter::modes[0];
+    mode.volumes[0] = -3300;                // -132 steps: would wrap to +31 dB
+    mode.volumes[1] = 3300;                 // +132 steps
+    mode.equalizers[0][0].gain = -3225;     // -129 steps: would wrap to +31.75 dB
+    mode.delays[0] = 70000;
+    mode.equalizers[0][0].frequency = -5;
+    mode.equalizers[0][0].qValue = 300;
+    mode.masterVolume = -200;
+    mode.highRoute[0][0] = 200;             // would spill into the phase bit
+    mode.noises[0].value = -300;
+    const Bytes payload = ImportMessage(0).payload();
+    const auto at = [&](std::size_t offset) { return payload.at(ImportMessage::kRecordOffset + offset); };
+    EXPECT_EQ(at(ModeRecord::kVolumes), 0x80);
+    EXPECT_EQ(at(ModeRecord::kVolumes + 1), 0x7F);
+    EXPECT_EQ(at(ModeRecord::kGains), 0x80);
+    EXPECT_EQ(at(ModeRecord::kDelays), 0xFF);
+    EXPECT_EQ(at(ModeRecord::kDelays + 1), 0xFF);
+    EXPECT_EQ(at(ModeRecord::kFrequencies), 0x00);
+    EXPECT_EQ(at(ModeRecord::kFrequencies + 1), 0x00);
+    EXPECT_EQ(at(ModeRecord::kQValues), 0xFF);
+    EXPECT_EQ(at(ModeRecord::kMasterVolume), 0x80);
+    EXPECT_EQ(at(ModeRecord::kHighRoutes), 100);
+    EXPECT_EQ(at(ModeRecord::kNoiseGates), 0x80);
+}
 
 TEST_F(Import, DeviceSlicesCarryTheDeviceRecordAndDifferOnlyInTheSliceByte)
 {

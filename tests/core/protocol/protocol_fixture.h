@@ -8,6 +8,7 @@
 #include "core/util/bytes.h"
 #include "core/util/local_clock.h"
 
+#include "support/core/fuzz_seeds.h"
 #include "support/core/recording_communicator.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ inline Bytes deviceFrame(std::uint8_t code, const Bytes& payload)
     Bytes frame{Message::kDeviceStart, code, static_cast<std::uint8_t>(payload.size())};
     frame.insert(frame.end(), payload.begin(), payload.end());
     frame.push_back(Message::checksum(payload));
+    fuzz_seeds::keepReceived(frame);
     return frame;
 }
 
@@ -61,6 +63,7 @@ inline Bytes frameV2(const Bytes& payload)
     frame.push_back(Message::checksum(frame));
     frame.insert(frame.end(), payload.begin(), payload.end());
     frame.push_back(Message::checksum(payload));
+    fuzz_seeds::keepVersion2Payload(payload);
     return frame;
 }
 

@@ -114,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DroppedCase{"v2 wrong payload checksum", fromHex("FA 00 02 FC 01 07"),
                                   "v2: payload checksum  != 1 != 7"},
                       DroppedCase{"v2 unknown code", frameV2({9, 1, 2}), ""},
-                      DroppedCase{"v2 empty body", fromHex("FA 00 00 FA"), "v2: body length 0 < 2"}),
+                      DroppedCase{"v2 empty body", fromHex("FA 00 00 FA"), "v2: body length 0 < 2"},
+                      // False header matches in stray bytes: judged by the code at once, not after 64 KiB.
+                      DroppedCase{"v2 acknowledgement of 16 KiB", fromHex("FA 40 00 3A 01"),
+                                  "v2: body length 16384 cannot be right for code 1"},
+                      DroppedCase{"v2 download longer than any layout", fromHex("FA FF F0 E9 00 02"),
+                                  "v2: body length 65520 cannot be right for code 0"},
+                      DroppedCase{"v2 download longer than its protocol s layout", fromHex("FA 48 40 82 00 01"),
+                                  "v2: body length 18496 cannot be right for code 0"},
+                      DroppedCase{"v2 unknown code with a long body", fromHex("FA 40 00 3A 09 11"), ""}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

@@ -1,5 +1,7 @@
 #include "support/core/preset_fixture.h"
 
+#include "support/core/fuzz_seeds.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -26,14 +28,14 @@ PresetContent distinctContent(int version)
         ModeModel& mode = content.modes[m];
         for (int o = 0; o < kOutputCount; ++o) {
             mode.volumes[o] = -2000 + 37 * o + 500 * m;
-            mode.delays[o] = 40000 + 1000 * m + 13 * o;
+            mode.delays[o] = 1 + 100 * m + 13 * o;
             mode.phases[o] = (o + m) % 2;
             for (int b = 0; b < kBandCount; ++b) {
                 EqualizerModel& band = mode.equalizers[o][b];
                 band.valid = (o + b + m) % 2;
-                band.gain = (b * 37 + o * 211 + m * 1000) % 8000 - 4000;
-                band.qValue = 1 + (b + o * 3 + m * 5) % 250;
-                band.frequency = 20 + b * 1700 + o * 7 + m;
+                band.gain = (b * 37 + o * 211 + m * 1000) % 4000 - 3000;
+                band.qValue = 1 + (b + o * 3 + m * 5) % 100;
+                band.frequency = 20 + b * 550 + o * 7 + m;
             }
             mode.crossOvers[o] = {20 + o * 10 + m, kSlopes[(o + m) % 8], 20000 - o * 100 - m, kSlopes[(o + m + 3) % 8]};
         }
@@ -94,6 +96,7 @@ void PresetTest::TearDown()
 
 void PresetTest::write(const fs::path& path, const Bytes& bytes)
 {
+    fuzz_seeds::keepPreset(bytes);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;

@@ -27,7 +27,7 @@ struct StoreSnapshot {
 };
 
 // A preset whose every field holds a value different from its default and from
-// its neighbours, within what the file can hold (inputs' disabled flags, which
+// its neighbours, within what the screens allow (inputs' disabled flags, which
 // files do not carry, stay 0).
 PresetContent distinctContent(int version = 6);
 

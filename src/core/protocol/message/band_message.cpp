@@ -10,7 +10,9 @@ Bytes BandMessage::payload() const
     ByteWriter writer(payloadLength());
     writer.byte(channel);
     writer.byte(band);
-    writer.bigEndian(DataCenter::activeMode.equalizers.at(channel).at(band).*_field, _width);
+    // Gains are signed; frequencies and Q are not.
+    writer.saturated(DataCenter::activeMode.equalizers.at(channel).at(band).*_field, _width,
+                     _field == &EqualizerModel::gain);
     return std::move(writer).result();
 }
 

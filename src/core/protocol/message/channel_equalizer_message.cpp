@@ -20,7 +20,7 @@ Bytes ChannelEqualizerMessage::payload() const
     const ChannelBands& bands = DataCenter::activeMode.equalizers.at(channel);
     ByteWriter writer(payloadLength());
     for (const EqualizerModel& band : bands)
-        writer.bigEndian(band.*_field, _width);
+        writer.saturated(band.*_field, _width, _field == &EqualizerModel::gain);
     const std::uint64_t mask = BandMask::of(bands);
     if (_logsMask)
         consoleLine("MASK: " + std::to_string(mask));

@@ -10,10 +10,10 @@ Bytes CrossOverMessage::payload() const
     const CrossOverModel& filters = DataCenter::activeMode.crossOvers.at(channel);
     ByteWriter writer(payloadLength());
     writer.byte(channel);
-    writer.u16(filters.highFrequency);
-    writer.byte(filters.highSlope);
-    writer.u16(filters.lowFrequency);
-    writer.byte(filters.lowSlope);
+    writer.unsigned16(filters.highFrequency);
+    writer.signedByte(filters.highSlope);
+    writer.unsigned16(filters.lowFrequency);
+    writer.signedByte(filters.lowSlope);
     return std::move(writer).result();
 }
 

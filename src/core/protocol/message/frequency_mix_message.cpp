@@ -8,7 +8,7 @@ Bytes FrequencyMixMessage::payload() const
 {
     Bytes bytes;
     for (const int value : DataCenter::activeMode.frequencyMix)
-        bytes.push_back(static_cast<std::uint8_t>(value));
+        bytes.push_back(wireByte(value));
     return bytes;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/protocol/message/message.h"
 
+#include <algorithm>
+
 namespace korvell {
 
 // Front/rear frequency mixing: on (0/1), front, rear.
@@ -12,6 +14,10 @@ public:
     FrequencyMixMessage() : Message(kCode, 3) {}
 
     Bytes payload() const override;
+
+    // One value's byte. "Not set" is stored as 255 (or -1, as a file reads it
+    // back) and travels as 0xFF; other values saturate to -128 ... 255.
+    static std::uint8_t wireByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, -128, 255)); }
 };
 
 } // namespace korvell

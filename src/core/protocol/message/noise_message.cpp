@@ -12,8 +12,8 @@ Bytes NoiseMessage::payload() const
     ByteWriter writer(payloadLength());
     writer.byte(NoiseFlags::of(noises));
     for (const NoiseModel& gate : noises) {
-        writer.byte(gate.value);
-        writer.byte(gate.time);
+        writer.signedByte(gate.value);
+        writer.signedByte(gate.time);
     }
     return std::move(writer).result();
 }

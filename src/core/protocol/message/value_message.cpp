@@ -7,7 +7,7 @@ namespace korvell {
 Bytes ValueMessage::payload() const
 {
     ByteWriter writer(payloadLength());
-    writer.bigEndian(value(), payloadLength());
+    writer.saturated(value(), payloadLength(), isSigned());
     return std::move(writer).result();
 }
 

@@ -13,6 +13,8 @@ public:
 protected:
     ValueMessage(std::uint8_t code, std::size_t width) : Message(code, width) {}
     virtual int value() const = 0;
+    // Whether value() travels in two's complement; out-of-range values saturate either way.
+    virtual bool isSigned() const { return false; }
 };
 
 } // namespace korvell

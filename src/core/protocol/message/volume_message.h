@@ -13,6 +13,7 @@ public:
 
 protected:
     int value() const override;
+    bool isSigned() const override { return true; }
 };
 
 } // namespace korvell

@@ -9,6 +9,9 @@ namespace korvell {
 class AckMessageV2 : public MessageV2 {
 public:
     static constexpr std::uint8_t kCode = 1;
+    // The DSP acknowledges with the code and a few bytes at most; a longer
+    // header is a false match in stray bytes.
+    static constexpr std::size_t kLongestBody = 32;
 
     explicit AckMessageV2(Bytes frame) : MessageV2(kCode, std::move(frame)) {}
 

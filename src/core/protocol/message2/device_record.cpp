@@ -30,9 +30,9 @@ bool readNames(ByteReader& reader, std::array<std::string, kOutputCount>& names,
 
 void DeviceRecord::encode(ByteWriter& writer)
 {
-    writer.byte(DataCenter::source);
+    writer.unsignedByte(DataCenter::source);
     writer.byte(DataCenter::bluetoothSlave ? 1 : 0);
-    writer.byte(DataCenter::savedModes);
+    writer.unsignedByte(DataCenter::savedModes);
     for (const std::string& name : DataCenter::inputNames)
         NameField::write(writer, name);
     for (const std::string& name : DataCenter::outputNames)

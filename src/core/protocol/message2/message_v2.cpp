@@ -19,6 +19,28 @@ std::size_t bytesBeforeNextStart(Message::ByteView bytes)
     });
     return static_cast<std::size_t>(next - bytes.begin());
 }
+
+// Whether a header's body length can be right for the code that follows it. The
+// DSP sends only downloads (at most the longest layout; shorter ones are decoded
+// as far as they go) and import acknowledgements.
+bool plausibleBody(Message::ByteView bytes, std::size_t body)
+{
+    constexpr std::size_t kProtocolVersionOffset = MessageV2::kCodeOffset + LoadMessage::kProtocolVersion;
+    switch (MessageV2::parseCode(bytes)) {
+    case LoadMessage::kCode: {
+        const std::size_t longest =
+            bytes.size() > kProtocolVersionOffset
+                ? LoadMessage::bodySize(bytes[kProtocolVersionOffset])
+                : std::max(LoadMessage::bodySize(1), LoadMessage::bodySize(2));
+        return body <= longest + 1; // the payload and its checksum
+    }
+    case AckMessageV2::kCode:
+        return body <= AckMessageV2::kLongestBody;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 std::size_t MessageV2::bodyLength() const
@@ -68,6 +90,14 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes)
     if (body < kMinBodyLength) {
         consoleLine("v2: body length " + std::to_string(body) + " < " + std::to_string(kMinBodyLength));
         return {nullptr, std::min(frameLength, bytes.size())};
+    }
+    // Judged as soon as the code is there: a false header match in stray bytes
+    // would otherwise hold back every frame behind it for up to 64 KiB.
+    if (bytes.size() > kCodeOffset && !plausibleBody(bytes, body)) {
+        if (parseCode(bytes) == LoadMessage::kCode || parseCode(bytes) == AckMessageV2::kCode)
+            consoleLine("v2: body length " + std::to_string(body) + " cannot be right for code " +
+                        std::to_string(parseCode(bytes)));
+        return {nullptr, bytesBeforeNextStart(bytes)};
     }
     if (bytes.size() < frameLength) {
         handleInitProgress(bytes);

@@ -1,6 +1,7 @@
 #include "core/protocol/message2/mode_record.h"
 
 #include "core/protocol/band_mask.h"
+#include "core/protocol/message/frequency_mix_message.h"
 #include "core/protocol/noise_flags.h"
 #include "core/protocol/route_byte.h"
 #include "core/protocol/wire.h"
@@ -89,43 +90,43 @@ void ModeRecord::encode(ByteWriter& writer, const ModeModel& mode, int modeNumbe
     writer.byte(modeNumber);
     at(kVolumes);
     for (const int volume : mode.volumes)
-        writer.byte(quarterDecibelSteps(volume));
+        writer.signedByte(quarterDecibelSteps(volume));
     at(kDelays);
     for (const int delay : mode.delays)
-        writer.u16(delay);
+        writer.unsigned16(delay);
     at(kPhases);
     for (const int phase : mode.phases)
-        writer.byte(phase);
+        writer.unsignedByte(phase);
     at(kBandMasks);
     for (const ChannelBands& bands : mode.equalizers)
         BandMask::write(writer, BandMask::of(bands));
     at(kCrossOvers);
     for (const CrossOverModel& filters : mode.crossOvers) {
-        writer.u16(filters.highFrequency);
-        writer.byte(filters.highSlope);
-        writer.u16(filters.lowFrequency);
-        writer.byte(filters.lowSlope);
+        writer.unsigned16(filters.highFrequency);
+        writer.signedByte(filters.highSlope);
+        writer.unsigned16(filters.lowFrequency);
+        writer.signedByte(filters.lowSlope);
     }
     at(kGains);
     for (const ChannelBands& bands : mode.equalizers) {
         for (const EqualizerModel& band : bands)
-            writer.byte(quarterDecibelSteps(band.gain));
+            writer.signedByte(quarterDecibelSteps(band.gain));
     }
     at(kQValues);
     for (const ChannelBands& bands : mode.equalizers) {
         for (const EqualizerModel& band : bands)
-            writer.byte(band.qValue);
+            writer.unsignedByte(band.qValue);
     }
     at(kFrequencies);
     for (const ChannelBands& bands : mode.equalizers) {
         for (const EqualizerModel& band : bands)
-            writer.u16(band.frequency);
+            writer.unsigned16(band.frequency);
     }
     at(kReserved);
     for (const int value : mode.reserved)
-        writer.byte(value);
+        writer.unsignedByte(value);
     at(kMasterVolume);
-    writer.byte(mode.masterVolume);
+    writer.signedByte(mode.masterVolume);
     at(kUnused);
     writer.zeros(kUnusedSize);
     at(kHighRoutes);
@@ -138,16 +139,16 @@ void ModeRecord::encode(ByteWriter& writer, const ModeModel& mode, int modeNumbe
     writer.byte(NoiseFlags::of(mode.noises));
     at(kNoiseGates);
     for (const NoiseModel& gate : mode.noises) {
-        writer.byte(gate.value);
-        writer.byte(gate.time);
+        writer.signedByte(gate.value);
+        writer.signedByte(gate.time);
     }
     at(kFrequencyMix);
     for (const int value : mode.frequencyMix)
-        writer.byte(value);
+        writer.byte(FrequencyMixMessage::wireByte(value));
     if (hasMixing(protocolVersion)) {
         at(kMixSources);
         for (const int source : mode.mixSources)
-            writer.byte(source);
+            writer.unsignedByte(source);
         at(kMixRoutes);
         writeRoutes(writer, mode.mixRoute, mode.mixInputs);
     }
