@@ -54,6 +54,25 @@ protected:
     std::unique_ptr<DelayPhasePage> page;
 };
 
+// The focused box loses the focus while the page is torn down: that commits nothing and sends nothing.
+TEST_F(DelayPhasePageTest, DestroyingThePageWhileADelayIsTypedChangesNothing)
+{
+    connectDevice();
+    setStoredMs(3, 1.0);
+    Delay::notify();
+    EntryField* field = page->delayBox(3)->field();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("7"));
+    ASSERT_EQ(field->text(), QStringLiteral("7"));
+
+    page.reset();
+    EXPECT_EQ(stored(3), 50);
+    clock.advance(std::chrono::seconds(1));
+    flushWrites();
+    EXPECT_TRUE(writtenFrames().empty());
+}
+
 TEST_F(DelayPhasePageTest, ShowsMillisecondsAndCentimetres)
 {
     setStoredMs(0, 1.0);

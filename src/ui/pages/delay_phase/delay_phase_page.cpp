@@ -69,7 +69,18 @@ DelayPhasePage::DelayPhasePage(QWidget* parent) : QWidget(parent)
     _showGroups();
 }
 
-DelayPhasePage::~DelayPhasePage() = default;
+DelayPhasePage::~DelayPhasePage()
+{
+    // The rows outlive this body: QWidget deletes them later, and a delay box
+    // that has the focus then loses it and commits. Nothing may reach a page
+    // that is already gone (nor send a delay command during the teardown).
+    for (Row& row : _rows) {
+        row.delay->setOnChanged(nullptr);
+        row.delay->setOnStep(nullptr);
+        row.phase->setOnChanged(nullptr);
+        row.group->disconnect(this);
+    }
+}
 
 QWidget* DelayPhasePage::_buildRow(int output)
 {
