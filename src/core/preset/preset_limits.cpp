@@ -84,9 +84,12 @@ std::optional<std::string> routesProblem(int mode, const char* kind, const Route
     return std::nullopt;
 }
 
-template <typename Inputs>
-std::optional<std::string> inputsProblem(int mode, const char* kind, const Inputs& inputs)
+// The shares of one route kind, then its inputs' phases.
+template <typename Routes, typename Inputs>
+std::optional<std::string> routeKindProblem(int mode, const char* kind, const Routes& routes, const Inputs& inputs)
 {
+    if (auto bad = routesProblem(mode, kind, routes))
+        return bad;
     for (std::size_t input = 0; input < inputs.size(); ++input)
         if (auto bad = outside(modeText(mode) + ", " + kind + " " + std::to_string(input + 1), kPhase,
                                inputs[input].phase))
@@ -135,17 +138,11 @@ std::optional<std::string> modeProblem(int m, const ModeModel& mode, bool hasMix
             return bad;
     if (auto bad = outside(modeText(m), kMaster, mode.masterVolume))
         return bad;
-    if (auto bad = routesProblem(m, "high-level input", mode.highRoute))
+    if (auto bad = routeKindProblem(m, "high-level input", mode.highRoute, mode.highInputs))
         return bad;
-    if (auto bad = inputsProblem(m, "high-level input", mode.highInputs))
+    if (auto bad = routeKindProblem(m, "low-level input", mode.lowRoute, mode.lowInputs))
         return bad;
-    if (auto bad = routesProblem(m, "low-level input", mode.lowRoute))
-        return bad;
-    if (auto bad = inputsProblem(m, "low-level input", mode.lowInputs))
-        return bad;
-    if (auto bad = routesProblem(m, "digital input", mode.digitRoute))
-        return bad;
-    if (auto bad = inputsProblem(m, "digital input", mode.digitInputs))
+    if (auto bad = routeKindProblem(m, "digital input", mode.digitRoute, mode.digitInputs))
         return bad;
     if (hasMix) {
         for (int slot = 0; slot < kMixSlotCount; ++slot) {
@@ -154,9 +151,7 @@ std::optional<std::string> modeProblem(int m, const ModeModel& mode, bool hasMix
                 return modeText(m) + ", mix slot " + std::to_string(slot + 1) + ": input " + std::to_string(source) +
                        " is none of the high-level inputs 0 ... 15 nor free (255)";
         }
-        if (auto bad = routesProblem(m, "mix slot", mode.mixRoute))
-            return bad;
-        if (auto bad = inputsProblem(m, "mix slot", mode.mixInputs))
+        if (auto bad = routeKindProblem(m, "mix slot", mode.mixRoute, mode.mixInputs))
             return bad;
     }
     for (int n = 0; n < kNoiseCount; ++n) {
