@@ -65,12 +65,16 @@ TEST_F(DelayPhasePageTest, DestroyingThePageWhileADelayIsTypedChangesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     QTest::keyClicks(field, QStringLiteral("7"));
     ASSERT_EQ(field->text(), QStringLiteral("7"));
+    // Whatever the focus change itself committed is sent before the teardown.
+    clock.advance(std::chrono::seconds(1));
+    flushWrites();
+    const std::size_t sentBefore = writtenFrames().size();
 
     page.reset();
     EXPECT_EQ(stored(3), 50);
     clock.advance(std::chrono::seconds(1));
     flushWrites();
-    EXPECT_TRUE(writtenFrames().empty());
+    EXPECT_EQ(writtenFrames().size(), sentBefore);
 }
 
 TEST_F(DelayPhasePageTest, ShowsMillisecondsAndCentimetres)

@@ -118,6 +118,27 @@ protected:
     std::unique_ptr<EqualizerPage> page;
 };
 
+// The focused box loses the focus while the page is torn down: that commits nothing and sends nothing.
+TEST_F(EqualizerPageTest, DestroyingThePageWhileAGainIsTypedChangesNothing)
+{
+    showPage();
+    EntryField* field = page->gainBox(3)->field();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("5"));
+    ASSERT_EQ(field->text(), QStringLiteral("5"));
+    // Whatever the focus change itself committed is sent before the teardown.
+    clock.advance(std::chrono::seconds(1));
+    flushWrites();
+    const std::size_t sentBefore = writtenFrames().size();
+
+    page.reset();
+    EXPECT_EQ(DataCenter::activeMode.equalizers[0][3].gain, 0);
+    clock.advance(std::chrono::seconds(1));
+    flushWrites();
+    EXPECT_EQ(writtenFrames().size(), sentBefore);
+}
+
 TEST_F(EqualizerPageTest, DragAboveThePlotStoresTheTopAndSendsOnceOnRelease)
 {
     showPage();

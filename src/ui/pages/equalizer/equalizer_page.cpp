@@ -102,7 +102,19 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     _showCrossOver();
 }
 
-EqualizerPage::~EqualizerPage() = default;
+EqualizerPage::~EqualizerPage()
+{
+    // The boxes outlive this body: QWidget deletes them later, and a box that
+    // has the focus then loses it and commits. Nothing may reach a page that is
+    // already gone (nor send a command during the teardown).
+    for (int band = 0; band < kBandCount; ++band) {
+        _gains[static_cast<std::size_t>(band)]->setOnChanged(nullptr);
+        _frequencies[static_cast<std::size_t>(band)]->setOnChanged(nullptr);
+        _qValues[static_cast<std::size_t>(band)]->setOnChanged(nullptr);
+    }
+    _highFrequency->setOnChanged(nullptr);
+    _lowFrequency->setOnChanged(nullptr);
+}
 
 void EqualizerPage::showEvent(QShowEvent* event)
 {
