@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, widget (offscreen) and end-to-end
 # tests through CTest, the preset tool's command line, the Windows cross-build
-# under Wine, the package installed on a clean system, then the fuzz targets
-# for a short, bounded run.
+# under Wine, the package installed on a clean system, then the fuzz targets for
+# a short, bounded run, starting from the small inputs the tests fed in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test --parallel "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+rm -rf build/fuzz/test-seeds
+KORVELL_FUZZ_SEEDS="$PWD/build/fuzz/test-seeds" QT_QPA_PLATFORM=offscreen \
+  ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 scripts/tool-checks.sh build/test/tools/korvell-preset/korvell-preset
 
 # Windows: the core, its tests and korvell-preset cross-built and run under Wine.
