@@ -12,7 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace korvell {
@@ -64,17 +69,18 @@ Bytes downloadFrame()
     return frame;
 }
 
-void BM_ReceiveDownloadIn20ByteNotifications(benchmark::State& state)
+std::vector<Bytes> notificationsOf(const Bytes& frame)
 {
-    // Console lines are dropped: the figure is the codec's, not the terminal's.
-    const ConsoleSink previous = setConsoleSink([](std::string_view) {});
-    const Bytes frame = downloadFrame();
     std::vector<Bytes> notifications;
     for (std::size_t offset = 0; offset < frame.size(); offset += kNotificationSize) {
         const auto end = frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), offset + kNotificationSize));
         notifications.emplace_back(frame.begin() + static_cast<std::ptrdiff_t>(offset), end);
     }
+    return notifications;
+}
 
+void receiveDownloads(benchmark::State& state, const Bytes& frame, const std::vector<Bytes>& notifications)
+{
     for (auto _ : state) {
         DataCenter::activeIndex = 0;
         for (const Bytes& notification : notifications)
@@ -85,11 +91,91 @@ void BM_ReceiveDownloadIn20ByteNotifications(benchmark::State& state)
     }
     state.counters["notifications"] = static_cast<double>(notifications.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
-    setConsoleSink(previous);
     DataCenter::restoreDefaults();
 }
 
+void BM_ReceiveDownloadIn20ByteNotifications(benchmark::State& state)
+{
+    // Console lines are dropped: the figure is the codec's, not the terminal's.
+    const ConsoleSink previous = setConsoleSink([](std::string_view) {});
+    const Bytes frame = downloadFrame();
+    receiveDownloads(state, frame, notificationsOf(frame));
+    setConsoleSink(previous);
+}
+
+// Points standard output at another file descriptor while alive; what the
+// console buffered is written out before each switch, so nothing is lost and
+// the report of the benchmark itself is not redirected.
+class RedirectedStdout {
+public:
+    explicit RedirectedStdout(int target) : _saved(::dup(STDOUT_FILENO))
+    {
+        std::fflush(stdout);
+        ::dup2(target, STDOUT_FILENO);
+    }
+    ~RedirectedStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(_saved, STDOUT_FILENO);
+        ::close(_saved);
+    }
+    RedirectedStdout(const RedirectedStdout&) = delete;
+    RedirectedStdout& operator=(const RedirectedStdout&) = delete;
+
+private:
+    int _saved;
+};
+
+// The program as shipped: console lines go to standard output, here /dev/null.
+void BM_ReceiveDownloadConsoleToNull(benchmark::State& state)
+{
+    const Bytes frame = downloadFrame();
+    const std::vector<Bytes> notifications = notificationsOf(frame);
+    const int null = ::open("/dev/null", O_WRONLY);
+    {
+        const RedirectedStdout redirected(null);
+        receiveDownloads(state, frame, notifications);
+    }
+    ::close(null);
+}
+
+// The program as shipped with its console piped into another process (a
+// reader thread here; its time is not counted, only the writer's).
+void BM_ReceiveDownloadConsoleToPipe(benchmark::State& state)
+{
+    const Bytes frame = downloadFrame();
+    const std::vector<Bytes> notifications = notificationsOf(frame);
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    std::thread reader([fd = ends[0]] {
+        char chunk[65536];
+        while (::read(fd, chunk, sizeof chunk) > 0) {
+        }
+    });
+    {
+        const RedirectedStdout redirected(ends[1]);
+        receiveDownloads(state, frame, notifications);
+    }
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+}
+
+// The same with --verbose: every per-notification line, without a flush per line.
+void BM_ReceiveDownloadVerboseConsoleToPipe(benchmark::State& state)
+{
+    const bool previous = setConsoleVerbose(true);
+    BM_ReceiveDownloadConsoleToPipe(state);
+    setConsoleVerbose(previous);
+}
+
 BENCHMARK(BM_ReceiveDownloadIn20ByteNotifications)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveDownloadConsoleToNull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveDownloadConsoleToPipe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveDownloadVerboseConsoleToPipe)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace korvell

@@ -5,6 +5,7 @@
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/util/build_version.h"
+#include "core/util/console.h"
 #include "ui/shell/application_style.h"
 #include "ui/shell/main_window.h"
 
@@ -22,12 +23,14 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: korvell [--virtual-dsp]
+constexpr const char* kUsage = R"(Usage: korvell [--virtual-dsp] [--verbose]
 
 Tuning console for a 16-output car-audio DSP over Bluetooth LE.
 
   --virtual-dsp   adds a simulated DSP to the scan list, to try the console
                   without hardware
+  --verbose       also prints the console lines that come once per
+                  notification of the link (or set KORVELL_VERBOSE=1)
   --version       prints the version and exits
   --help          this text
 )";
@@ -71,6 +74,11 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvell/app/korvell.png")));
     korvell::applyApplicationStyle(app);
 
+    // --verbose (or KORVELL_VERBOSE=1) adds the console lines that come once per
+    // notification of the link.
+    korvell::setConsoleVerbose(QApplication::arguments().contains(QStringLiteral("--verbose")) ||
+                               qEnvironmentVariableIntValue("KORVELL_VERBOSE") != 0);
+
     korvell::QtScheduler scheduler;
     korvell::Scheduler::setCurrent(&scheduler);
 
@@ -92,5 +100,6 @@ int main(int argc, char* argv[])
     const int result = app.exec();
     korvell::BluetoothLE::setPlatformChannel(nullptr);
     korvell::Scheduler::setCurrent(nullptr);
+    korvell::flushConsole();
     return result;
 }

@@ -178,7 +178,8 @@ void BluetoothLECommunicator::_handleNotifiableChange(const std::string& charact
 void BluetoothLECommunicator::_handleValueChange(const std::string& deviceId, const std::string& characteristic,
                                                  const Bytes& value)
 {
-    consoleLine("_handleValueChange " + deviceId + ", " + characteristic + ", " + toHex(value));
+    if (consoleVerbose())
+        consoleLine("_handleValueChange " + deviceId + ", " + characteristic + ", " + toHex(value));
     MessageCenter::onReceive(value);
 }
 

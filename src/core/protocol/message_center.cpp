@@ -29,7 +29,11 @@ void MessageCenter::onReceive(const Bytes& bytes)
     while (bufferedSize() > 0) {
         const std::size_t before = bufferedSize();
         const std::unique_ptr<Message> message = _parseMessage();
-        consoleLine("Message: " + (message ? message->describe() : std::string("none")));
+        // "none" comes after every notification of an incomplete frame.
+        if (message)
+            consoleLine("Message: " + message->describe());
+        else if (consoleVerbose())
+            consoleLine("Message: none");
         if (message) {
             // receive() may send, or even feed a new notification in: the buffer is
             // already past this frame.

@@ -11,6 +11,12 @@ ConsoleSink& sink()
     static ConsoleSink current;
     return current;
 }
+
+bool& verbose()
+{
+    static bool on = false;
+    return on;
+}
 } // namespace
 
 void consoleLine(std::string_view line)
@@ -19,10 +25,17 @@ void consoleLine(std::string_view line)
         sink()(line);
         return;
     }
+    // No flush here: one write per line made a download cost milliseconds of
+    // system calls. The C library writes out what is left at exit.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
+
+bool consoleVerbose() { return verbose(); }
+
+bool setConsoleVerbose(bool on) { return std::exchange(verbose(), on); }
+
+void flushConsole() { std::fflush(stdout); }
 
 ConsoleSink setConsoleSink(ConsoleSink newSink)
 {

@@ -5,11 +5,16 @@
 namespace korvell {
 
 ConsoleCapture::ConsoleCapture()
-    : _previous(setConsoleSink([this](std::string_view line) { _lines.emplace_back(line); }))
+    : _previous(setConsoleSink([this](std::string_view line) { _lines.emplace_back(line); })),
+      _previousVerbose(setConsoleVerbose(true))
 {
 }
 
-ConsoleCapture::~ConsoleCapture() { setConsoleSink(std::move(_previous)); }
+ConsoleCapture::~ConsoleCapture()
+{
+    setConsoleVerbose(_previousVerbose);
+    setConsoleSink(std::move(_previous));
+}
 
 bool ConsoleCapture::contains(std::string_view text) const
 {

@@ -8,8 +8,9 @@
 
 namespace korvell {
 
-// Collects console lines while alive (tests check what reaches the console);
-// the previous sink is restored when it dies.
+// Collects console lines while alive (tests check what reaches the console),
+// verbose ones included; the previous sink and verbose setting are restored
+// when it dies.
 class ConsoleCapture {
 public:
     ConsoleCapture();
@@ -25,6 +26,7 @@ public:
 private:
     std::vector<std::string> _lines;
     ConsoleSink _previous;
+    bool _previousVerbose;
 };
 
 } // namespace korvell

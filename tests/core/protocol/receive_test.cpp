@@ -220,6 +220,28 @@ TEST_F(Receive, AReplyFedInWhileAMessageActsIsDeliveredOnce)
     EXPECT_EQ(MessageCenter::bufferedSize(), 0u);
 }
 
+// Without verbose mode a frame arriving in many notifications prints its lines
+// once, not once per notification; a received download is described by its size.
+TEST_F(Receive, AQuietConsoleLeavesOutThePerNotificationLines)
+{
+    const bool previous = setConsoleVerbose(false);
+    Bytes payload(395, 0x11);
+    payload[0] = 0;
+    const Bytes frame = frameV2(payload);
+    for (std::size_t offset = 0; offset < frame.size(); offset += 10)
+        MessageCenter::onReceive(Bytes(frame.begin() + offset, frame.begin() + offset + 10));
+    MessageCenter::onReceive(fromHex("EF F6"));
+    MessageCenter::onReceive(fromHex("03 00 00 00 00"));
+    setConsoleVerbose(previous);
+
+    EXPECT_EQ(lineCount("v2: length <"), 0u);
+    EXPECT_EQ(lineCount("Message: none"), 0u);
+    EXPECT_EQ(lineCount("LEN: 400"), 1u);
+    EXPECT_EQ(lineCount("Message: LoadMessage (400 bytes)"), 1u);
+    EXPECT_EQ(lineCount("Message: ReplyMessage eff60300000000"), 1u);
+    EXPECT_EQ(recorder.events.back(), (Event{topics::kAuthenticate, 1}));
+}
+
 TEST(DeviceProgress, RejectsImpossibleCounts)
 {
     DataCenter::restoreDefaults();

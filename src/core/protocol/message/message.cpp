@@ -39,10 +39,17 @@ std::string Message::describe() const
     std::string text(name());
     if (secret())
         return text;
-    const Bytes frame = data();
-    if (frame.size() > kLongestDescribedFrame)
-        return text + " (" + std::to_string(frame.size()) + " bytes)";
-    return text + " " + toHex(frame);
+    if (isReceived()) {
+        // Read in place: a download frame is 18 KB.
+        const ByteView received = frame();
+        if (received.size() > kLongestDescribedFrame)
+            return text + " (" + std::to_string(received.size()) + " bytes)";
+        return text + " " + toHex(received.data(), received.size());
+    }
+    const Bytes built = build();
+    if (built.size() > kLongestDescribedFrame)
+        return text + " (" + std::to_string(built.size()) + " bytes)";
+    return text + " " + toHex(built);
 }
 
 std::uint8_t Message::checksum(ByteView bytes)

@@ -78,7 +78,8 @@ Bytes MessageV2::build() const
 Message::Parsed MessageV2::parseFrom(ByteView bytes)
 {
     if (bytes.size() < minLength) {
-        consoleLine("v2: data.length < Message.minLength");
+        if (consoleVerbose())
+            consoleLine("v2: data.length < Message.minLength");
         return {};
     }
     if (checksum(bytes.first(kHeaderChecksumOffset)) != bytes[kHeaderChecksumOffset]) {
@@ -101,7 +102,9 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes)
     }
     if (bytes.size() < frameLength) {
         handleInitProgress(bytes);
-        consoleLine("v2: length <");
+        // Once per notification while a download arrives.
+        if (consoleVerbose())
+            consoleLine("v2: length <");
         return {};
     }
     const ByteView frame = bytes.first(frameLength);

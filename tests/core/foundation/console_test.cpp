@@ -1,0 +1,73 @@
+#include "core/util/console.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace korvell {
+namespace {
+
+enum class Ending { normalExit, flushThenImmediateExit };
+
+// Runs a child whose standard output is a pipe, as when the console is piped
+// into another program; returns everything the child wrote.
+std::string consoleOfChild(int lines, Ending ending)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "no pipe";
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        ::dup2(ends[1], STDOUT_FILENO);
+        for (int i = 0; i < lines; ++i)
+            consoleLine("line " + std::to_string(i));
+        if (ending == Ending::normalExit)
+            std::exit(0);
+        flushConsole();
+        ::_exit(0); // skips the C library's own flush
+    }
+    ::close(ends[1]);
+    std::string all;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+        all.append(chunk, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return all;
+}
+
+std::string expectedLines(int lines)
+{
+    std::string all;
+    for (int i = 0; i < lines; ++i)
+        all += "line " + std::to_string(i) + "\n";
+    return all;
+}
+
+TEST(Console, NoLineIsLostWhenThePipedProgramEnds)
+{
+    for (const Ending ending : {Ending::normalExit, Ending::flushThenImmediateExit}) {
+        for (const int lines : {1, 3000}) {
+            EXPECT_EQ(consoleOfChild(lines, ending), expectedLines(lines))
+                << lines << " lines, ending " << static_cast<int>(ending);
+        }
+    }
+}
+
+TEST(Console, VerboseModeIsOffUntilSwitchedOn)
+{
+    EXPECT_FALSE(consoleVerbose());
+    EXPECT_FALSE(setConsoleVerbose(true));
+    EXPECT_TRUE(consoleVerbose());
+    EXPECT_TRUE(setConsoleVerbose(false));
+}
+
+} // namespace
+} // namespace korvell
