@@ -6,7 +6,7 @@ namespace korvell {
 
 FrequencyBox::FrequencyBox(QWidget* parent) : IntegerEntryBox({20.0, 20000.0, 1.0, 0}, parent)
 {
-    field()->setInputFilter([](const QString& text, int& cursor) { return keepDigits(text, cursor, false); });
+    field()->setInputFilter([](const QString& text, int& cursor) { return acceptDigits(text, cursor, false); });
     field()->setPlaceholderText(QStringLiteral("20"));
     field()->setFixedSize(34, 16);
     buildField(UnitPlacement::Below, QStringLiteral("Hz"), false, 10);

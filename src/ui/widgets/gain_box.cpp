@@ -6,7 +6,7 @@ namespace korvell {
 
 GainBox::GainBox(QWidget* parent) : NumericEntryBox({-30.0, 10.0, 0.25, 2}, parent)
 {
-    field()->setInputFilter(&NumericEntryBox::keepSignedDecimalPrefix);
+    field()->setInputFilter(&NumericEntryBox::acceptSignedDecimal);
     field()->setFixedSize(34, 16);
     buildField(UnitPlacement::Below, QStringLiteral("dB"), false, 11);
 }

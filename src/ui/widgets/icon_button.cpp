@@ -12,8 +12,36 @@ IconButton::IconButton(char16_t codepoint, int glyphSize, const QColor& color, Q
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (_onPressed)
+        if (!_repeating && _onPressed)
             _onPressed();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        if (!_repeating)
+            return;
+        _repeatWhileHeld(kRepeatDelay);
+        if (auto onPressed = _onPressed)
+            onPressed();
+    });
+    connect(this, &QAbstractButton::released, this, [this] { _repeat.cancel(); });
+}
+
+void IconButton::setRepeating(bool repeating)
+{
+    _repeating = repeating;
+    if (!repeating)
+        _repeat.cancel();
+}
+
+void IconButton::_repeatWhileHeld(std::chrono::milliseconds after)
+{
+    // Time comes from the system's scheduler, so a held button repeats on the
+    // same clock as the debounce of the commands it causes.
+    _repeat.start(after, [this] {
+        if (!isDown() || !isEnabled())
+            return;
+        _repeatWhileHeld(kRepeatInterval);
+        if (auto onPressed = _onPressed)
+            onPressed();
     });
 }
 

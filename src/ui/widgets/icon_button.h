@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/home/scheduled_timer.h"
+
 #include <QAbstractButton>
+
+#include <chrono>
 
 #include <functional>
 
@@ -20,6 +24,11 @@ public:
     void setColor(const QColor& color) { _color = color; update(); }
     QColor color() const { return _color; }
     void setOnPressed(std::function<void()> onPressed) { _onPressed = std::move(onPressed); }
+    // A repeating button acts at the press, again after kRepeatDelay while it is
+    // held, then every kRepeatInterval until it is released (the step buttons).
+    static constexpr std::chrono::milliseconds kRepeatDelay{400};
+    static constexpr std::chrono::milliseconds kRepeatInterval{80};
+    void setRepeating(bool repeating);
 
     QSize sizeHint() const override;
 
@@ -31,6 +40,10 @@ private:
     int _glyphSize;
     QColor _color;
     std::function<void()> _onPressed;
+    bool _repeating = false;
+    ScheduledTimer _repeat;
+
+    void _repeatWhileHeld(std::chrono::milliseconds after);
 };
 
 } // namespace korvell

@@ -7,7 +7,7 @@ namespace korvell {
 InputOutputBox::InputOutputBox(double min, double max, const QString& unit, QWidget* parent)
     : NumericEntryBox({min, max, 1.0, 0}, parent)
 {
-    field()->setInputFilter(&NumericEntryBox::keepSignedDecimalPrefix);
+    field()->setInputFilter(&NumericEntryBox::acceptSignedDecimal);
     buildField(UnitPlacement::Inside, unit, false, 18);
     setMinimumHeight(34);
 }

@@ -4,11 +4,11 @@
 #include "ui/widgets/focus_traversal.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
+#include "ui/widgets/range_hint.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWheelEvent>
@@ -21,13 +21,16 @@ namespace {
 constexpr char kEntryFieldProperty[] = "korvellEntryField";
 constexpr double kRangeTolerance = 1e-9;
 constexpr int kStepButtonSize = 15;
+// One notch of an ordinary mouse wheel, in Qt's eighths of a degree.
+constexpr int kWheelNotch = 120;
+// Beyond this trunc(x * scale) would not fit 64 bits; such values compare as they are.
+constexpr double kLargestScaled = 9.0e18;
 } // namespace
 
 NumericEntryBox::NumericEntryBox(const Range& range, QWidget* parent) : QWidget(parent), _range(range)
 {
     _field = new EntryField(this);
-    _field->setProperty(kEntryFieldProperty, true);
-    _field->installEventFilter(this);
+    adoptField(_field);
     _field->setPlaceholderText(QStringLiteral("0"));
     // The box itself takes no focus (a focus policy set here would pass to the proxy).
     setFocusProxy(_field);
@@ -37,12 +40,25 @@ NumericEntryBox::~NumericEntryBox()
 {
     // A focused field loses the focus while it is torn down: that must not commit.
     _onChanged = nullptr;
-    _field->removeEventFilter(this);
+    for (EntryField* field : findChildren<EntryField*>())
+        field->removeEventFilter(this);
+    // The hint lives on the window, which may outlive the box.
+    delete _hint.data();
+}
+
+void NumericEntryBox::adoptField(EntryField* field)
+{
+    field->setProperty(kEntryFieldProperty, true);
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::inputRejected, this, [this, field] {
+        showRangeHint(field, rangeTextOf(field));
+    });
 }
 
 void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, bool stepButtons, int pixelSize,
                                  int unitPixelSize)
 {
+    _hintUnit = unit;
     _field->setPixelSize(pixelSize);
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
@@ -50,6 +66,7 @@ void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, b
     if (stepButtons) {
         _minus = new IconButton(MaterialIcons::kRemoveCircleOutline, kStepButtonSize, QColor(0xE0, 0xE0, 0xE0), this);
         _minus->setFixedSize(kStepButtonSize, kStepButtonSize);
+        _minus->setRepeating(true);
         _minus->setOnPressed([this] { step(-1, StepOrigin::Button); });
         row->addWidget(_minus, 0, Qt::AlignVCenter);
     }
@@ -69,6 +86,7 @@ void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, b
     if (stepButtons) {
         _plus = new IconButton(MaterialIcons::kAddCircleOutline, kStepButtonSize, QColor(0xE0, 0xE0, 0xE0), this);
         _plus->setFixedSize(kStepButtonSize, kStepButtonSize);
+        _plus->setRepeating(true);
         _plus->setOnPressed([this] { step(+1, StepOrigin::Button); });
         row->addWidget(_plus, 0, Qt::AlignVCenter);
     }
@@ -90,6 +108,42 @@ void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, b
 }
 
 QString NumericEntryBox::text() const { return _field->text(); }
+
+QString NumericEntryBox::formatBound(double bound)
+{
+    QString text = QString::number(bound, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString NumericEntryBox::rangeText() const
+{
+    // A range around zero writes its top with a sign: "-20 … +20 dB".
+    const QString top = (_range.min < 0 && _range.max > 0 ? QStringLiteral("+") : QString()) + formatBound(_range.max);
+    QString text = formatBound(_range.min) + QStringLiteral(" … ") + top;
+    if (!_hintUnit.isEmpty())
+        text += QLatin1Char(' ') + _hintUnit;
+    return text;
+}
+
+QLabel* NumericEntryBox::shownRangeHint() const { return _hint && _hint->isVisible() ? _hint.data() : nullptr; }
+
+void NumericEntryBox::showRangeHint(QWidget* anchor, const QString& text)
+{
+    QWidget* const host = window();
+    if (!host || text.isEmpty())
+        return;
+    if (_hint && _hint->parentWidget() != host)
+        delete _hint.data();
+    if (!_hint)
+        _hint = new RangeHint(host);
+    _hint->showBeside(anchor, text);
+}
+
+void NumericEntryBox::showRangeHint() { showRangeHint(_field, rangeText()); }
 
 bool NumericEntryBox::isEntryField(const QWidget* widget)
 {
@@ -132,33 +186,21 @@ long long NumericEntryBox::truncScaled(double x, double scale)
     return static_cast<long long>(std::trunc(scaled + std::copysign(1e-9, scaled)));
 }
 
-std::optional<QString> NumericEntryBox::keepSignedDecimalPrefix(const QString& text, int& cursor)
+std::optional<QString> NumericEntryBox::acceptSignedDecimal(const QString& text, int&)
 {
-    qsizetype end = 0;
-    if (end < text.size() && text.at(end) == QLatin1Char('-'))
-        ++end;
-    while (end < text.size() && (text.at(end).isDigit() || text.at(end) == QLatin1Char('.')) &&
-           text.at(end).unicode() < 128)
-        ++end;
-    cursor = qMin<int>(cursor, int(end));
-    return text.left(end);
+    static const QRegularExpression signedDecimal(QStringLiteral("^-?[0-9.]*$"));
+    if (!signedDecimal.match(text).hasMatch())
+        return std::nullopt;
+    return text;
 }
 
-std::optional<QString> NumericEntryBox::keepDigits(const QString& text, int& cursor, bool points)
+std::optional<QString> NumericEntryBox::acceptDigits(const QString& text, int&, bool points)
 {
-    QString kept;
-    int keptBeforeCursor = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool allowed = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (points && c == QLatin1Char('.'));
-        if (!allowed)
-            continue;
-        kept.append(c);
-        if (i < cursor)
-            ++keptBeforeCursor;
-    }
-    cursor = keptBeforeCursor;
-    return kept;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    static const QRegularExpression digitsAndPoints(QStringLiteral("^[0-9.]*$"));
+    if (!(points ? digitsAndPoints : digits).match(text).hasMatch())
+        return std::nullopt;
+    return text;
 }
 
 void NumericEntryBox::setValue(double value)
@@ -186,23 +228,45 @@ bool NumericEntryBox::inRange(double x) const
 
 double NumericEntryBox::alignValue(double x) const { return clampValue(roundToStep(x, _range.step)); }
 
-std::optional<double> NumericEntryBox::readText() const
+bool NumericEntryBox::sameAsValue(double x) const
 {
-    const QString text = _field->text();
+    if (std::abs(x * _compareScale) > kLargestScaled || std::abs(_value * _compareScale) > kLargestScaled)
+        return x == _value;
+    return truncScaled(x, _compareScale) == truncScaled(_value, _compareScale);
+}
+
+std::optional<double> NumericEntryBox::read(const QString& text) const
+{
     if (text.isEmpty())
-        return 0.0;
+        return std::nullopt;
     return parseDecimal(text);
 }
 
-void NumericEntryBox::showText(const QString& text)
+std::optional<double> NumericEntryBox::resolveTyped()
 {
-    _field->setText(text);
+    const std::optional<double> typed = read(_field->text());
+    if (!typed)
+        return std::nullopt;
+    if (!inRange(*typed))
+        showRangeHint();
+    // The value as the owner gave it, even one outside the range, stays untouched.
+    if (sameAsValue(*typed))
+        return std::nullopt;
+    const double aligned = alignValue(*typed);
+    if (sameAsValue(aligned))
+        return std::nullopt;
+    return aligned;
+}
+
+void NumericEntryBox::showText(EntryField* field, const QString& text)
+{
+    field->setText(text);
     // Selected so that typing replaces it; an unfocused field selects all again
     // when the focus arrives and shows no highlight meanwhile.
-    if (_field->hasFocus())
-        _field->selectAll();
+    if (field->hasFocus())
+        field->selectAll();
     else
-        _field->deselect();
+        field->deselect();
 }
 
 void NumericEntryBox::report(double value)
@@ -214,46 +278,44 @@ void NumericEntryBox::report(double value)
 
 void NumericEntryBox::commit()
 {
-    const std::optional<double> typed = readText();
-    if (!typed) {
+    const std::optional<double> changed = resolveTyped();
+    if (!changed) {
         showValue();
         return;
     }
-    const double aligned = alignValue(*typed);
-    if (truncScaled(aligned, _compareScale) == truncScaled(_value, _compareScale)) {
-        showValue();
-        return;
-    }
-    showText(format(aligned));
-    report(aligned);
+    showText(format(*changed));
+    report(*changed);
 }
 
 void NumericEntryBox::submit()
 {
     // Normalise what was typed without reporting; the focus change commits it.
-    if (const std::optional<double> typed = readText())
-        showText(format(alignValue(*typed)));
+    const std::optional<double> changed = resolveTyped();
+    showText(changed ? format(*changed) : format(_value));
     focusNextBox();
+}
+
+bool NumericEntryBox::focusNextEntry(QWidget* from)
+{
+    return moveFocus(from, true, [](QWidget* w) { return isEntryField(w); });
 }
 
 void NumericEntryBox::focusNextBox()
 {
-    if (!moveFocus(_field, true, [](QWidget* w) { return isEntryField(w); }))
+    if (!focusNextEntry(_field))
         commit();
 }
 
-void NumericEntryBox::step(int direction, StepOrigin origin)
+void NumericEntryBox::step(int steps, StepOrigin)
 {
-    const double next = _value + direction * _range.step;
-    if (origin == StepOrigin::Wheel) {
-        report(clampValue(next));
-        return;
-    }
-    if (inRange(next))
-        report(next);
+    // Clamped, and only in the direction asked: a value the device left outside
+    // the range is brought back towards it, never pushed further or jumped over.
+    const double target = clampValue(_value + steps * _range.step);
+    if ((target - _value) * steps > kRangeTolerance && !sameAsValue(target))
+        report(target);
 }
 
-bool NumericEntryBox::handleKey(QKeyEvent* event)
+bool NumericEntryBox::handleKey(QKeyEvent* event, EntryField* field, const std::function<void()>& enter)
 {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -265,14 +327,14 @@ bool NumericEntryBox::handleKey(QKeyEvent* event)
         step(-1, StepOrigin::Key);
         return true;
     case Qt::Key_Left:
-        moveFocus(_field, false);
+        moveFocus(field, false);
         return true;
     case Qt::Key_Right:
-        moveFocus(_field, true);
+        moveFocus(field, true);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        submit();
+        enter();
         return true;
     default:
         return false;
@@ -281,11 +343,15 @@ bool NumericEntryBox::handleKey(QKeyEvent* event)
 
 bool NumericEntryBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != _field)
+    auto* field = qobject_cast<EntryField*>(watched);
+    if (!field || !isEntryField(field) || !isAncestorOf(field))
         return QWidget::eventFilter(watched, event);
+    if (field != _field)
+        return filterOtherField(field, event) || QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (_field->isEnabled() && !_field->isReadOnly() && handleKey(static_cast<QKeyEvent*>(event)))
+        if (_field->isEnabled() && !_field->isReadOnly()
+            && handleKey(static_cast<QKeyEvent*>(event), _field, [this] { submit(); }))
             return true;
         break;
     case QEvent::Wheel:
@@ -296,10 +362,10 @@ bool NumericEntryBox::eventFilter(QObject* watched, QEvent* event)
         _field->selectAll();
         // A click places the cursor after the focus arrives; select once it has.
         if (reason == Qt::MouseFocusReason) {
-            QPointer<EntryField> field = _field;
-            QTimer::singleShot(0, _field, [field] {
-                if (field && field->hasFocus())
-                    field->selectAll();
+            QPointer<EntryField> focused = _field;
+            QTimer::singleShot(0, _field, [focused] {
+                if (focused && focused->hasFocus())
+                    focused->selectAll();
             });
         }
         break;
@@ -322,14 +388,23 @@ void NumericEntryBox::handleWheel(QWheelEvent* event)
     event->accept();
     if (!isEnabled() || _field->isReadOnly())
         return;
-    // Qt reports a wheel turned away from the user (scrolling up) as positive.
-    const QPoint pixels = event->pixelDelta();
-    const QPoint angle = event->angleDelta();
-    const QPoint delta = pixels.isNull() ? angle : pixels;
-    if (delta.isNull())
-        return; // gesture begin/end events carry no scroll at all
-    const long long down = std::llround(-double(delta.y()));
-    step(down >= 1 ? +1 : -1, StepOrigin::Wheel);
+    // Qt reports a wheel turned away from the user as positive; with "natural"
+    // scrolling the platform inverts that, and we undo it, so the value follows
+    // the hand. A horizontal scroll carries no vertical part and does nothing.
+    int delta = event->angleDelta().y();
+    if (event->inverted())
+        delta = -delta;
+    if (delta == 0)
+        return;
+    // Fine-grained wheels send parts of a notch: one step per whole notch.
+    if ((delta > 0) != (_wheelRemainder > 0))
+        _wheelRemainder = 0;
+    _wheelRemainder += delta;
+    const int notches = _wheelRemainder / kWheelNotch;
+    if (notches == 0)
+        return;
+    _wheelRemainder -= notches * kWheelNotch;
+    step(notches, StepOrigin::Wheel);
 }
 
 void NumericEntryBox::changeEvent(QEvent* event)
@@ -351,28 +426,12 @@ void IntegerEntryBox::setOnChanged(std::function<void(int)> onChanged)
     NumericEntryBox::setOnChanged([onChanged = std::move(onChanged)](double v) { onChanged(int(std::llround(v))); });
 }
 
-std::optional<long long> IntegerEntryBox::readInteger() const
+std::optional<double> IntegerEntryBox::read(const QString& text) const
 {
-    const QString text = field()->text();
-    if (text.isEmpty())
-        return 0;
-    return parseInteger(text);
-}
-
-void IntegerEntryBox::commit()
-{
-    const std::optional<long long> typed = readInteger();
-    if (!typed) {
-        showValue();
-        return;
-    }
-    const double clamped = clampValue(double(*typed));
-    if (clamped == value()) {
-        showValue();
-        return;
-    }
-    showText(format(clamped));
-    report(clamped);
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!integer.match(text).hasMatch())
+        return std::nullopt;
+    return parseDecimal(text);
 }
 
 } // namespace korvell

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -11,25 +13,35 @@ namespace korvell {
 
 class EntryField;
 class IconButton;
+class RangeHint;
 
 // The shared design of the eight numeric entry boxes: a one-line field that
 // shows the owner's value with a fixed number of decimals and reports the
 // user's wish through onChanged. A box never keeps a value of its own: the owner
 // stores what it is told and calls setValue again (its "redraw").
 //
-// Common rules, which a member overrides where it differs:
-// - setValue shows the value with `decimals` decimals and selects all of it, so
-//   typing replaces it; an edit in progress is lost.
-// - Focus gained selects all. Focus lost commits: the text is read (empty = 0),
-//   rounded to a multiple of `step`, clamped to min..max, shown, and reported
-//   when it differs from the value in hundredths. A text that does not read as
-//   a number reports nothing and shows the value again.
-// - Enter normalises the text and moves the focus to the next entry box, whose
-//   focus change commits. Up / Down report value +/- step when that stays in
-//   range. Left / Right move the focus to the previous / next control.
-// - The wheel (no focus needed): scrolling down raises by one step, scrolling up
-//   (or sideways) lowers by one step, clamped, and always reports.
-// - Tab visits only the fields: step buttons and read-only parts take no focus.
+// No keystroke, wheel turn or focus change may surprise the speakers, so:
+// - setValue shows the value as it is (also one outside the range, as a device
+//   may hold it) with `decimals` decimals and selects all of it, so typing
+//   replaces it; an edit in progress is lost.
+// - Focus gained selects all. Focus lost commits: an empty text or one that is
+//   not a number reports nothing and shows the value again. A number is rounded
+//   to a multiple of `step` and clamped to min..max (the range is shown for a
+//   moment when it was outside), and reported only when it differs from the
+//   value (in hundredths unless the member says otherwise). A text the user did
+//   not change therefore never reports.
+// - A keystroke the field cannot take is refused as a whole (the text stays) and
+//   the range is shown; no character is silently dropped so that a different
+//   number would commit.
+// - Enter normalises the text and moves the focus to the next entry field, whose
+//   focus change commits. Up / Down step by one `step`, Left / Right move the
+//   focus to the previous / next control.
+// - The wheel (no focus needed): a notch away from the user raises by one step,
+//   towards the user lowers by one step; a horizontal scroll does nothing.
+// - A step never leaves the range: it is clamped, and one that cannot move the
+//   value in its direction reports nothing.
+// - Held, the minus and plus buttons repeat after a short delay.
+// - Tab visits only the fields: step buttons take no focus.
 // - A disabled box (QWidget::setEnabled(false)) is grey, not editable and
 //   ignores the wheel and its buttons.
 class NumericEntryBox : public QWidget {
@@ -53,6 +65,12 @@ public:
     const Range& range() const { return _range; }
     EntryField* field() const { return _field; }
     QString text() const;
+    // The range as the hint shows it, e.g. "0 … 100 %".
+    virtual QString rangeText() const;
+    // The range as the hint writes it beside one of the box's fields.
+    virtual QString rangeTextOf(const EntryField*) const { return rangeText(); }
+    // The hint while it is shown, otherwise null.
+    QLabel* shownRangeHint() const;
 
     // True for the text field of any entry box (Enter moves between these).
     static bool isEntryField(const QWidget* widget);
@@ -67,12 +85,14 @@ public:
     static double roundToStep(double x, double step);
     // trunc(x * scale), robust against binary noise (0.29 * 100 counts as 29).
     static long long truncScaled(double x, double scale);
+    // A bound as the range hint writes it: no trailing zeros ("0.1", "20").
+    static QString formatBound(double bound);
 
-    // Input filters. Keeps only the part of the text that an optional minus and
-    // then digits and points match from its start.
-    static std::optional<QString> keepSignedDecimalPrefix(const QString& text, int& cursor);
-    // Drops every character that is not a digit (or a point, with points).
-    static std::optional<QString> keepDigits(const QString& text, int& cursor, bool points);
+    // Input filters: the edit's text when the field may take it, nothing to
+    // refuse the edit. An optional leading minus, then digits and points:
+    static std::optional<QString> acceptSignedDecimal(const QString& text, int& cursor);
+    // Digits only (and points, with points):
+    static std::optional<QString> acceptDigits(const QString& text, int& cursor, bool points);
 
 protected:
     enum class StepOrigin { Key, Wheel, Button };
@@ -84,32 +104,52 @@ protected:
     // and a plus right of the field (the unit label, if Right, sits before the plus).
     void buildField(UnitPlacement placement, const QString& unit, bool stepButtons, int pixelSize,
                     int unitPixelSize = 10);
+    // The unit the range hint names (the shown unit unless a member says otherwise).
+    void setHintUnit(const QString& unit) { _hintUnit = unit; }
+    const QString& hintUnit() const { return _hintUnit; }
 
     virtual QString format(double value) const;
     // Focus lost: reads, aligns and reports as the member's rules say.
     virtual void commit();
     // Enter pressed in the field.
     virtual void submit();
-    // A step of +1 or -1 from a key, the wheel or a step button.
-    virtual void step(int direction, StepOrigin origin);
+    // steps (signed) from a key, the wheel or a step button.
+    virtual void step(int steps, StepOrigin origin);
     // Called with every value the owner gives, after the text was set.
     virtual void valueShown() {}
+    // The value a text reads as: empty and no number read as nothing.
+    virtual std::optional<double> read(const QString& text) const;
 
     // Rounded to step and clamped (the family's alignment).
     virtual double alignValue(double x) const;
     // A commit reports only when trunc(x * scale) changes (hundredths by default).
     void setCompareScale(double scale) { _compareScale = scale; }
+    bool sameAsValue(double x) const;
     double clampValue(double x) const;
     bool inRange(double x) const;
-    // The value the current text reads as: empty reads as 0, no number as nothing.
-    std::optional<double> readText() const;
+    // What a commit of the field's text reports: nothing for a text that is
+    // empty, not a number, or equal to the value after alignment. Shows the
+    // range hint when the text reads outside the range.
+    std::optional<double> resolveTyped();
     // Shows text and selects all of it.
-    void showText(const QString& text);
+    static void showText(EntryField* field, const QString& text);
+    void showText(const QString& text) { showText(_field, text); }
     // Shows the owner's value again (after a commit that reported nothing).
     void showValue() { showText(format(_value)); }
     void report(double value);
-    // Moves the focus to the next entry box; commits here when there is none.
+    // Moves the focus from `from` to the next entry field; false when there is none.
+    static bool focusNextEntry(QWidget* from);
+    // Moves the focus to the next entry field; commits here when there is none.
     void focusNextBox();
+    // Shows the hint beside a field of this box.
+    void showRangeHint(QWidget* anchor, const QString& text);
+    void showRangeHint();
+    // Marks a field of this box as an entry field with the box's input routing:
+    // keys, wheel, focus gained (select all) and lost (commit).
+    void adoptField(EntryField* field);
+    // Handles the keys of a field; Enter calls enter.
+    bool handleKey(QKeyEvent* event, EntryField* field, const std::function<void()>& enter);
+    void handleWheel(QWheelEvent* event);
 
     QLabel* unitLabel() const { return _unitLabel; }
     IconButton* minusButton() const { return _minus; }
@@ -119,18 +159,21 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
-    bool handleKey(QKeyEvent* event);
-    void handleWheel(QWheelEvent* event);
+    // Events of a further field adopted by a member (the delay box's distance).
+    virtual bool filterOtherField(EntryField*, QEvent*) { return false; }
 
+private:
     Range _range;
     double _value = 0.0;
     double _compareScale = 100.0;
+    int _wheelRemainder = 0;
+    QString _hintUnit;
     std::function<void(double)> _onChanged;
     EntryField* _field = nullptr;
     QLabel* _unitLabel = nullptr;
     IconButton* _minus = nullptr;
     IconButton* _plus = nullptr;
+    QPointer<RangeHint> _hint;
 };
 
 // A box whose value is a whole number (frequencies, percentages).
@@ -144,9 +187,10 @@ public:
 
 protected:
     using NumericEntryBox::NumericEntryBox;
-    // Focus lost: the text read as an integer (empty = 0), clamped; reported when it differs.
-    void commit() override;
-    std::optional<long long> readInteger() const;
+    // Digits with an optional sign; a number too long for 64 bits still reads
+    // (as a huge value, clamped on commit).
+    std::optional<double> read(const QString& text) const override;
+    double alignValue(double x) const override { return clampValue(std::round(x)); }
 };
 
 } // namespace korvell

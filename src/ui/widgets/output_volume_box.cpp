@@ -6,7 +6,7 @@ namespace korvell {
 
 OutputVolumeBox::OutputVolumeBox(QWidget* parent) : NumericEntryBox({-20.0, 20.0, 0.25, 2}, parent)
 {
-    field()->setInputFilter(&NumericEntryBox::keepSignedDecimalPrefix);
+    field()->setInputFilter(&NumericEntryBox::acceptSignedDecimal);
     buildField(UnitPlacement::Inside, QStringLiteral("dB"), false, 16);
     setMinimumSize(70, 30);
     // It fills whatever space its page gives it.

@@ -5,10 +5,9 @@
 namespace korvell {
 
 // The route percentage of the routing and mixing fragments: 0 ... 100, digits
-// only (an edit that would read above 100 is refused), right-aligned, a "%"
-// label after the 38 x 18 field and 15 x 15 minus and plus buttons around it.
-// Every commit reports, changed or not; Enter reports the typed number and then
-// lets go of the focus, whose commit reports it once more.
+// only (a number above 100 is taken as 100, with the range shown), right-aligned,
+// a "%" label after the 38 x 18 field and 15 x 15 minus and plus buttons around
+// it. Enter normalises the text and lets go of the focus, which commits.
 class PercentBox : public IntegerEntryBox {
     Q_OBJECT
 
@@ -16,7 +15,6 @@ public:
     explicit PercentBox(QWidget* parent = nullptr);
 
 protected:
-    void commit() override;
     void submit() override;
 };
 

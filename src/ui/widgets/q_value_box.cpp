@@ -7,9 +7,10 @@ namespace korvell {
 QValueBox::QValueBox(QWidget* parent) : NumericEntryBox({0.1, 10.0, 0.1, 1}, parent)
 {
     setCompareScale(10.0);
-    field()->setInputFilter([](const QString& text, int& cursor) { return keepDigits(text, cursor, true); });
+    field()->setInputFilter([](const QString& text, int& cursor) { return acceptDigits(text, cursor, true); });
     field()->setFixedSize(34, 16);
     buildField(UnitPlacement::Below, QStringLiteral("Q"), false, 11);
+    setHintUnit(QString()); // "0.1 … 10" reads better than with a "Q" after it
 }
 
 } // namespace korvell

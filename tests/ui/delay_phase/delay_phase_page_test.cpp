@@ -9,11 +9,15 @@
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/delay_box.h"
 #include "ui/widgets/entry_field.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 namespace korvell {
@@ -144,6 +148,96 @@ TEST_F(DelayPhasePageTest, TypedDelayChangesOnlyThatOutput)
     EXPECT_EQ(stored(1), 150);
     EXPECT_EQ(stored(0), 0);
     EXPECT_EQ(stored(2), 250);
+}
+
+// Output 4's delay command: code 32 + 4, 16 bits big-endian of 0.02 ms steps.
+Bytes delayFrame(int steps)
+{
+    const auto high = static_cast<std::uint8_t>(steps >> 8);
+    const auto low = static_cast<std::uint8_t>(steps & 0xFF);
+    return Bytes{0xEE, 32 + 4, 0x02, high, low, static_cast<std::uint8_t>(high + low)};
+}
+
+struct DelayEntryCase {
+    const char* name;
+    std::function<void(DelayBox*)> act;
+    std::vector<Bytes> frames;
+    int storedAfter; // 0.02 ms steps; 150 = 3.00 ms before
+};
+
+void retype(EntryField* field, const QString& typed)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backspace); // the whole text is selected
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+TEST_F(DelayPhasePageTest, TheDelayBoxSendsOnlyWhatTheUserChanged)
+{
+    const std::vector<DelayEntryCase> cases = {
+        {"tabbed through both fields",
+         [](DelayBox* box) {
+             box->field()->setFocus();
+             QTest::keyClick(box->field(), Qt::Key_Tab);
+             QTest::keyClick(box->distanceField(), Qt::Key_Tab);
+         },
+         {}, 150},
+        {"emptied", [](DelayBox* box) { retype(box->field(), ""); }, {}, 150},
+        {"a letter", [](DelayBox* box) { retype(box->field(), "x"); }, {}, 150},
+        {"the same value", [](DelayBox* box) { retype(box->field(), "3"); }, {}, 150},
+        {"above 20 ms", [](DelayBox* box) { retype(box->field(), "25"); }, {delayFrame(1000)}, 1000},
+        {"12.34 ms", [](DelayBox* box) { retype(box->field(), "12.34"); }, {delayFrame(617)}, 617},
+        {"68 cm", [](DelayBox* box) { retype(box->distanceField(), "68"); }, {delayFrame(100)}, 100},
+        {"the wheel away from the user",
+         [](DelayBox* box) {
+             const QPointF at(box->width() / 2.0, box->height() / 2.0);
+             QWheelEvent event(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(box->field(), &event);
+         },
+         {delayFrame(151)}, 151},
+    };
+    connectDevice();
+    for (const DelayEntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setStoredMs(4, 3.0);
+        Delay::notify();
+        platform.clearRecords();
+        c.act(page->delayBox(4));
+        clock.advance(std::chrono::milliseconds(100));
+        flushWrites();
+        EXPECT_EQ(writtenFrames(), c.frames);
+        EXPECT_EQ(stored(4), c.storedAfter);
+        page->setFocus();
+        clock.advance(std::chrono::milliseconds(100));
+        flushWrites();
+    }
+}
+
+TEST_F(DelayPhasePageTest, HoldingPlusRepeatsThroughTheSameDebounce)
+{
+    connectDevice();
+    setStoredMs(4, 3.0);
+    Delay::notify();
+    platform.clearRecords();
+    QWidget* plus = nullptr;
+    for (auto* button : page->delayBox(4)->findChildren<IconButton*>())
+        if (!plus || button->x() > plus->x())
+            plus = button;
+    ASSERT_NE(plus, nullptr);
+    QTest::mousePress(plus, Qt::LeftButton);
+    clock.advance(IconButton::kRepeatDelay + IconButton::kRepeatInterval * 2);
+    QTest::mouseRelease(plus, Qt::LeftButton);
+    EXPECT_EQ(stored(4), 154); // the press, then after the delay three repeats
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    const auto frames = writtenFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.size(), 4u) << "the repeats are debounced like typing";
+    EXPECT_EQ(frames.back(), delayFrame(154));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(stored(4), 154);
 }
 
 TEST_F(DelayPhasePageTest, UngroupedStepAtTheTopChangesNothing)

@@ -6,6 +6,7 @@
 #include "core/history/history.h"
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
+#include "core/models/volume.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
@@ -27,10 +28,12 @@
 #include "ui/widgets/q_value_box.h"
 
 #include <QApplication>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace korvell {
@@ -375,6 +378,88 @@ TEST_F(EqualizerPageTest, VolumeBoxSetsTheOutputVolume)
     commitText(page->outputStrip(6)->volumeBox()->field(), QStringLiteral("-3.3"));
     EXPECT_EQ(DataCenter::activeMode.volumes[6], -325);
     EXPECT_EQ(sentCodes(), std::vector<int>({16 + 6}));
+}
+
+// Output 6's volume command: code 16 + 6, one signed byte of quarter decibels.
+Bytes volumeFrame(int quarters)
+{
+    const auto value = static_cast<std::uint8_t>(quarters);
+    return Bytes{0xEE, 16 + 6, 0x01, value, value};
+}
+
+struct VolumeEntryCase {
+    const char* name;
+    int storedHundredths; // as the device left it
+    std::function<void(OutputVolumeBox*)> act;
+    std::vector<Bytes> frames;
+    int storedAfter;
+};
+
+void typeAndTab(OutputVolumeBox* box, const QString& typed)
+{
+    box->field()->setFocus();
+    QTest::keyClicks(box->field(), typed); // the whole text is selected: typing replaces it
+    QTest::keyClick(box->field(), Qt::Key_Tab);
+}
+
+void wheelOver(QWidget* target, int angle)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(EqualizerPageTest, TheVolumeBoxSendsOnlyWhatTheUserChanged)
+{
+    const std::vector<VolumeEntryCase> cases = {
+        {"emptied", 100,
+         [](OutputVolumeBox* box) {
+             box->field()->setFocus();
+             QTest::keyClick(box->field(), Qt::Key_Backspace);
+             QTest::keyClick(box->field(), Qt::Key_Tab);
+         },
+         {}, 100},
+        {"a letter over the selection", 100, [](OutputVolumeBox* box) { typeAndTab(box, "q"); }, {}, 100},
+        {"the same value typed", 100, [](OutputVolumeBox* box) { typeAndTab(box, "1.0"); }, {}, 100},
+        {"above the range", 100, [](OutputVolumeBox* box) { typeAndTab(box, "35"); }, {volumeFrame(80)}, 2000},
+        {"a device value beyond +20 tabbed through", 2500,
+         [](OutputVolumeBox* box) {
+             box->field()->setFocus();
+             QTest::keyClick(box->field(), Qt::Key_Tab);
+         },
+         {}, 2500},
+        {"the wheel away from the user", 100, [](OutputVolumeBox* box) { wheelOver(box, 120); }, {volumeFrame(5)},
+         125},
+        {"the wheel towards the user", 100, [](OutputVolumeBox* box) { wheelOver(box, -120); }, {volumeFrame(3)},
+         75},
+        {"a sideways scroll", 100,
+         [](OutputVolumeBox* box) {
+             const QPointF at(box->width() / 2.0, box->height() / 2.0);
+             QWheelEvent event(at, box->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(box, &event);
+         },
+         {}, 100},
+        {"the wheel away at the top", 2000, [](OutputVolumeBox* box) { wheelOver(box, 120); }, {}, 2000},
+    };
+    showPage();
+    for (const VolumeEntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataCenter::activeMode.volumes[6] = c.storedHundredths;
+        Volume::notify();
+        platform.clearRecords();
+        OutputVolumeBox* box = page->outputStrip(6)->volumeBox();
+        c.act(box);
+        clock.advance(std::chrono::milliseconds(100));
+        flushWrites();
+        EXPECT_EQ(writtenFrames(), c.frames);
+        EXPECT_EQ(DataCenter::activeMode.volumes[6], c.storedAfter);
+        page->linkedButton()->setFocus();
+        clock.advance(std::chrono::milliseconds(100));
+        flushWrites();
+        platform.clearRecords();
+    }
 }
 
 TEST_F(EqualizerPageTest, PageStopsListeningWhenDestroyed)

@@ -55,10 +55,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    // A wheel turn over a widget: notches > 0 scroll down (towards the user).
-    static void wheel(QWidget* target, int notchesDown, bool horizontal = false)
+    // A wheel turn over a widget: notches > 0 roll away from the user (Qt's
+    // positive angle), < 0 towards the user.
+    static void wheel(QWidget* target, int notchesAway, bool horizontal = false)
     {
-        const QPoint angle = horizontal ? QPoint(-120 * notchesDown, 0) : QPoint(0, -120 * notchesDown);
+        wheelBy(target, horizontal ? QPoint(120 * notchesAway, 0) : QPoint(0, 120 * notchesAway));
+    }
+
+    // A wheel event with a raw angle (eighths of a degree; 120 is one notch).
+    static void wheelBy(QWidget* target, QPoint angle)
+    {
         const QPointF at(target->width() / 2.0, target->height() / 2.0);
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
