@@ -6,6 +6,8 @@
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
+#include <algorithm>
+
 namespace korvell {
 
 namespace {
@@ -51,6 +53,15 @@ void Mute::setSolo(int output, bool solo)
     if (!indexInRange(output, kOutputCount, "solo output"))
         return;
     const EditScope scope(allMutesAndSolos(), false);
+    const bool anySolo = std::find(DataCenter::solos.begin(), DataCenter::solos.end(), true) != DataCenter::solos.end();
+    if (solo && !anySolo)
+        DataCenter::mutesBeforeSolo = DataCenter::mutes;
+    if (!solo && DataCenter::solos[output]) {
+        // The mutes of before the solo; kept, so an undone switch-off can be switched off again.
+        for (int other = 0; other < kOutputCount; ++other)
+            if (DataCenter::mutes[other] != DataCenter::mutesBeforeSolo[other])
+                _send(other, DataCenter::mutesBeforeSolo[other]);
+    }
     if (solo) {
         for (int other = 0; other < kOutputCount; ++other) {
             DataCenter::solos[other] = false;

@@ -17,7 +17,11 @@ public:
     static void set(int output, bool muted);
     // Solo on: every other unmuted output is muted (one command each), all
     // solo flags are cleared and output is unmuted (its command always goes
-    // out). Solo off only clears the output's flag; the others stay muted.
+    // out). The mutes from before are remembered when no solo was on yet (a
+    // solo moved from one output to another keeps the first ones).
+    // Solo off clears the output's flag and puts the remembered mutes back,
+    // sending a command only for each output whose mute changes. Either way it
+    // is one step of the edit history, with every mute it changed.
     static void setSolo(int output, bool solo);
     // Clears every solo flag and unmutes every muted output (one command each).
     static void allPlay();

@@ -48,6 +48,7 @@ void DataCenter::restoreDefaults()
     bluetoothSlave = false;
     mutes.fill(0);
     solos.fill(false);
+    mutesBeforeSolo.fill(0);
     tests.fill(0);
     inputNames.fill("");
     outputNames.fill("");

@@ -43,6 +43,9 @@ public:
     static inline bool bluetoothSlave = false;
     static inline std::array<int, kOutputCount> mutes{};
     static inline std::array<bool, kOutputCount> solos{};
+    // The mutes as they were when the current solo began (console only): a solo
+    // switched off puts them back.
+    static inline std::array<int, kOutputCount> mutesBeforeSolo{};
     static inline std::array<int, kOutputCount> tests{};
     static inline std::array<std::string, kOutputCount> inputNames{};
     static inline std::array<std::string, kOutputCount> outputNames{};

@@ -1,5 +1,6 @@
 #include "ui/home/modal_overlay.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,8 +83,16 @@ void ModalOverlay::setPanelColor(const QColor& color)
     _panel->update();
 }
 
+void ModalOverlay::setConfirmKeys(std::function<void()> onEnter, std::function<void()> onEscape)
+{
+    _onEnter = std::move(onEnter);
+    _onEscape = std::move(onEscape);
+}
+
 void ModalOverlay::open()
 {
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == window())
+        _focusBefore = focused;
     cover();
     show();
     raise();
@@ -128,6 +137,16 @@ void ModalOverlay::finish(Result result)
     if (std::exchange(_finished, true))
         return;
     ensureDisposed();
+    // Hiding a focused dialog would pass the focus on to whatever follows it
+    // (the header's DISCONNECT): it goes back where it came from, or nowhere.
+    QWidget* const focused = QApplication::focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused))) {
+        QWidget* const back = _focusBefore.data();
+        if (back && back->isVisible() && back->isEnabled() && back != this && !isAncestorOf(back))
+            back->setFocus(Qt::OtherFocusReason);
+        else
+            focused->clearFocus();
+    }
     hide();
     deleteLater();
     if (auto onClosed = std::exchange(_onClosed, nullptr))
@@ -150,11 +169,25 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event)
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && _dismissible) {
-        finish(std::nullopt);
+    event->accept();
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (auto onEscape = _onEscape)
+            onEscape();
+        else if (_dismissible)
+            finish(std::nullopt);
         return;
     }
-    event->accept();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _onEnter) {
+        // A button that has the focus is what Enter means.
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            button && isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            return;
+        }
+        auto onEnter = _onEnter;
+        onEnter();
+    }
 }
 
 void ModalOverlay::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +14,10 @@ namespace korvell {
 // A modal dialog drawn inside the main window: a dim barrier over the whole
 // window with the dialog's panel centred on it. The barrier takes every click
 // and keeps the keyboard focus inside the panel. A dismissible dialog closes
-// without a result when the barrier is clicked or Escape is pressed.
+// without a result when the barrier is clicked or Escape is pressed. A dialog
+// that asks for confirmation takes Enter as its OK and Escape as its CANCEL
+// (Enter on a focused button presses that button instead). When the dialog
+// closes, the keyboard focus goes back to where it was when it opened.
 //
 // A dialog closes once: finish() hides it, releases what it holds (dispose:
 // subscriptions, timers, scans) at once, tells onClosed the result and deletes
@@ -31,6 +35,8 @@ public:
     void open();
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
     bool isDismissible() const { return _dismissible; }
+    // Enter and Escape run these (a null action leaves the key as it was).
+    void setConfirmKeys(std::function<void()> onEnter, std::function<void()> onEscape);
     void setOnClosed(std::function<void(Result)> onClosed) { _onClosed = std::move(onClosed); }
     // Closes with a result (nothing: dismissed without one). Later calls do nothing.
     void finish(Result result);
@@ -71,6 +77,9 @@ private:
     bool _finished = false;
     bool _disposed = false;
     std::function<void(Result)> _onClosed;
+    std::function<void()> _onEnter;
+    std::function<void()> _onEscape;
+    QPointer<QWidget> _focusBefore;
 };
 
 } // namespace korvell

@@ -44,6 +44,10 @@ EditableLabel::~EditableLabel()
 void EditableLabel::setText(const QString& text)
 {
     _ownerText = text;
+    // A redraw while the user types keeps what was typed: only an explicit
+    // cancel (Escape, a second double tap) drops it.
+    if (_editing && _editor->isModified())
+        return;
     _editor->setText(text);
     if (_editing)
         _editor->selectAll();
@@ -89,6 +93,7 @@ void EditableLabel::applyLook()
 void EditableLabel::startEditing()
 {
     _editing = true;
+    _editor->setModified(false);
     applyLook();
     _editor->setFocus(Qt::OtherFocusReason);
     _editor->selectAll();
@@ -158,6 +163,10 @@ bool EditableLabel::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (_editing && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             _editor->clearFocus(); // the focus loss commits
+            return true;
+        }
+        if (_editing && key == Qt::Key_Escape) {
+            stopEditing(false);
             return true;
         }
         break;

@@ -16,8 +16,9 @@ namespace korvell {
 // calls onSelect(!selected) when onSelect is set (it waits out the double-tap
 // interval so that a double tap does not also select). Leaving editing by
 // losing the focus (Enter, or a click elsewhere) returns to showing and then
-// calls onSubmitted with the text; leaving it by a double tap reports nothing
-// and brings the owner's text back. Edits that would make the text longer than
+// calls onSubmitted with the text; leaving it by a double tap or Escape reports
+// nothing and brings the owner's text back. A redraw while the user types keeps
+// the typed text. Edits that would make the text longer than
 // 10 bytes of UTF-8 are refused as a whole. While the editor has the focus a
 // red outline (radius 15) surrounds it.
 //

@@ -119,13 +119,52 @@ TEST_F(ChannelEditorTest, SoloMutesTheOthersAndASecondSoloMovesIt)
     EXPECT_FALSE(Mute::instance().getSolo(3));
     EXPECT_TRUE(Mute::instance().getSolo(5));
 
-    // Solo off only clears the flag.
+    // Solo off puts back the mutes of before the first solo: only output 6
+    // was muted. Output 5 already plays and 6 is already muted: no command.
     platform.clearRecords();
     Mute::setSolo(5, false);
     flushWrites();
-    EXPECT_TRUE(sent().empty());
+    frames = sent();
+    ASSERT_EQ(frames.size(), 14u);
+    for (const auto& frame : frames) {
+        EXPECT_EQ(frame.code, kMuteCode);
+        EXPECT_NE(frame.payload[0], 5);
+        EXPECT_NE(frame.payload[0], 6);
+        EXPECT_EQ(frame.payload[1], 0);
+    }
     EXPECT_FALSE(Mute::instance().getSolo(5));
-    EXPECT_TRUE(Mute::instance().get(3));
+    for (int output = 0; output < kOutputCount; ++output)
+        EXPECT_EQ(Mute::instance().get(output), output == 6) << output;
+}
+
+TEST_F(ChannelEditorTest, SoloOffRestoresTheMutesAsTheyWereEvenIfChangedMeanwhile)
+{
+    DataCenter::mutes[1] = 1;
+    DataCenter::mutes[2] = 1;
+    Mute::setSolo(2, true); // 2 plays, every other output is muted
+    Mute::set(9, false);    // the installer lets 9 play along
+    flushWrites();
+    platform.clearRecords();
+    Mute::setSolo(2, false);
+    flushWrites();
+    const auto frames = sent();
+    // Back to 1 and 2 muted: 2 is muted again, 9 stays playing, the others play again.
+    std::vector<Bytes> payloads;
+    for (const auto& frame : frames)
+        payloads.push_back(frame.payload);
+    std::vector<Bytes> expected;
+    for (int output = 0; output < kOutputCount; ++output) {
+        if (output == 1 || output == 9)
+            continue; // unchanged: 1 stays muted, 9 already plays
+        expected.push_back(Bytes{static_cast<std::uint8_t>(output), static_cast<std::uint8_t>(output == 2 ? 1 : 0)});
+    }
+    EXPECT_EQ(payloads, expected);
+
+    // A solo switched off with nothing to restore sends nothing.
+    platform.clearRecords();
+    Mute::setSolo(4, false);
+    flushWrites();
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(ChannelEditorTest, AllPlayUnmutesOnlyWhatIsMutedAndClearsEverySolo)

@@ -203,6 +203,35 @@ TEST_F(HistoryTest, SoloIsUndoneWithEveryMuteItChangedAndRedoneAsIt)
     EXPECT_FALSE(Mute::instance().get(3));
 }
 
+TEST_F(HistoryTest, SoloOffIsOneStepWithTheMutesItRestored)
+{
+    Mute::set(6, true);
+    settleAndForget(milliseconds(100));
+    Mute::setSolo(3, true);
+    settleAndForget(milliseconds(200));
+    Mute::setSolo(3, false); // back to only 6 muted: 14 outputs play again
+    settleAndForget(milliseconds(300));
+    ASSERT_EQ(History::undoCount(), 3u);
+
+    ASSERT_TRUE(History::undo());
+    auto frames = sentAfter(milliseconds(400));
+    ASSERT_EQ(frames.size(), 14u);
+    for (const SentFrame& frame : frames) {
+        EXPECT_NE(frame.payload[0], 3);
+        EXPECT_NE(frame.payload[0], 6);
+        EXPECT_EQ(frame.payload[1], 1);
+    }
+    EXPECT_TRUE(Mute::instance().getSolo(3));
+
+    // Switched off again, the solo still knows the mutes of before it.
+    platform.clearRecords();
+    Mute::setSolo(3, false);
+    frames = sentAfter(milliseconds(500));
+    ASSERT_EQ(frames.size(), 14u);
+    for (int output = 0; output < kOutputCount; ++output)
+        EXPECT_EQ(Mute::instance().get(output), output == 6) << output;
+}
+
 TEST_F(HistoryTest, RouteDropAndFreedMixSlotComeBackOnTheWire)
 {
     Mix::setPercentage(Mix::kHighLevel, 2, 5, 100); // an input card dropped on output 5

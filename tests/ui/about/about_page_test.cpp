@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -199,16 +200,76 @@ TEST_F(AboutPageTest, RenameFieldsHoldTenBytesAndSubmitOnEnter)
     EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
     EXPECT_EQ(field->text(), QStringLiteral("Sub"));
 
-    // Blank: nothing stored or sent. An edit left without Enter is discarded.
+    // Blank: nothing stored or sent.
     ChannelNameField* output = rename->outputField(15);
     output->setFocus();
     QTest::keyClicks(output, QStringLiteral("   "));
     QTest::keyClick(output, Qt::Key_Return);
-    QTest::keyClicks(output, QStringLiteral("Rear"));
-    field->setFocus();
     EXPECT_EQ(output->text(), QString());
     EXPECT_EQ(DataCenter::outputNames[15], "");
     EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
+    EXPECT_FALSE(rename->isFinished()) << "Enter confirms the field, not the dialog";
+}
+
+TEST_F(AboutPageTest, RenameKeepsWhatWasTypedUnlessCancelled)
+{
+    initialize();
+    QTest::mouseClick(page->renameButton(), Qt::LeftButton);
+    auto* rename = dialog<RenameDialog>();
+    ASSERT_NE(rename, nullptr);
+
+    // Leaving a field confirms it.
+    ChannelNameField* rear = rename->outputField(15);
+    rear->setFocus();
+    QTest::keyClicks(rear, QStringLiteral("Rear"));
+    rename->outputField(14)->setFocus();
+    EXPECT_EQ(DataCenter::outputNames[15], "Rear");
+    EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
+
+    // Escape in a field drops only that edit; the dialog stays.
+    ChannelNameField* door = rename->outputField(14);
+    QTest::keyClicks(door, QStringLiteral("Door"));
+    QTest::keyClick(door, Qt::Key_Escape);
+    EXPECT_EQ(door->text(), QString());
+    EXPECT_FALSE(rename->isFinished());
+
+    // A name being typed survives a redraw caused by another name.
+    QTest::keyClicks(door, QStringLiteral("Do"));
+    DataCenter::inputNames[0] = "Aux";
+    Device::notify();
+    EXPECT_EQ(door->text(), QStringLiteral("Do"));
+
+    // OK confirms what is still being typed and closes.
+    QTest::keyClicks(door, QStringLiteral("or"));
+    QTest::mouseClick(rename->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(rename->isFinished());
+    EXPECT_EQ(DataCenter::outputNames[14], "Door");
+    EXPECT_EQ(sent(RenameMessage::kCode).size(), 2u);
+}
+
+TEST_F(AboutPageTest, RenameCancelAndEscapeDropTheEditAndTheFocusReturns)
+{
+    initialize();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "CANCEL");
+        page->renameButton()->setFocus();
+        QTest::keyClick(page->renameButton(), Qt::Key_Space);
+        auto* rename = dialog<RenameDialog>();
+        ASSERT_NE(rename, nullptr);
+        ChannelNameField* field = rename->inputField(2);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Mid"));
+        if (escape) {
+            QTest::keyClick(field, Qt::Key_Escape); // drops the edit
+            QTest::keyClick(field, Qt::Key_Escape); // nothing left to drop: cancels the dialog
+        } else {
+            QTest::mouseClick(rename->cancelButton(), Qt::LeftButton);
+        }
+        EXPECT_TRUE(rename->isFinished());
+        EXPECT_EQ(DataCenter::inputNames[2], "");
+        EXPECT_TRUE(sent(RenameMessage::kCode).empty());
+        EXPECT_EQ(QApplication::focusWidget(), page->renameButton());
+    }
 }
 
 TEST_F(AboutPageTest, PasswordIsCheckedSentAndNeverLogged)
@@ -259,6 +320,34 @@ TEST_F(AboutPageTest, RestoreCancelChangesNothing)
     EXPECT_EQ(dialog<RestoreDialog>(), nullptr);
     EXPECT_EQ(DataCenter::activeMode.masterVolume, -7);
     EXPECT_TRUE(wire.sent.empty());
+}
+
+TEST_F(AboutPageTest, RestoreSaysWhatItErasesEnterConfirmsEscapeCancels)
+{
+    initialize();
+    for (const bool chinese : {false, true}) {
+        AppLocalizations::setActive(chinese ? AppLocalizations::Form::Chinese : AppLocalizations::Form::English);
+        page->restoreButton()->setFocus();
+        QTest::keyClick(page->restoreButton(), Qt::Key_Space);
+        auto* restore = dialog<RestoreDialog>();
+        ASSERT_NE(restore, nullptr);
+        EXPECT_EQ(restore->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                  chinese ? QStringLiteral("恢复出厂设置：DSP 上的全部六个模式、名称和密码都将被清除")
+                          : QStringLiteral("Restore factory settings: all six modes, names and the password are "
+                                           "erased on the DSP"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(restore->isFinished());
+        EXPECT_TRUE(wire.sent.empty());
+        EXPECT_EQ(QApplication::focusWidget(), page->restoreButton());
+    }
+    AppLocalizations::setActive(AppLocalizations::Form::English);
+
+    QTest::keyClick(page->restoreButton(), Qt::Key_Space);
+    auto* restore = dialog<RestoreDialog>();
+    ASSERT_NE(restore, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(restore->isFinished());
+    EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
 }
 
 TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)

@@ -5,6 +5,7 @@
 #include "core/curve/response_cache.h"
 #include "core/history/history.h"
 #include "core/models/cross_over.h"
+#include "core/models/device.h"
 #include "core/models/equalizer.h"
 #include "core/models/volume.h"
 #include "core/models/keyed_debouncer.h"
@@ -28,6 +29,7 @@
 #include "ui/widgets/q_value_box.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -460,6 +462,70 @@ TEST_F(EqualizerPageTest, TheVolumeBoxSendsOnlyWhatTheUserChanged)
         flushWrites();
         platform.clearRecords();
     }
+}
+
+TEST_F(EqualizerPageTest, SoloSwitchedOffPutsBackTheMutesOfBefore)
+{
+    showPage();
+    QTest::mouseClick(page->outputStrip(3)->muteButton(), Qt::LeftButton);
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    platform.clearRecords();
+    QTest::mouseClick(page->outputStrip(5)->soloButton(), Qt::LeftButton);
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    EXPECT_EQ(writtenFrames().size(), 15u); // 14 playing outputs muted, then 5 unmuted
+    platform.clearRecords();
+
+    QTest::mouseClick(page->outputStrip(5)->soloButton(), Qt::LeftButton);
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    std::vector<Bytes> expected;
+    for (int output = 0; output < kOutputCount; ++output) {
+        if (output == 3 || output == 5)
+            continue; // 3 stays muted, 5 already plays
+        const auto o = static_cast<std::uint8_t>(output);
+        expected.push_back(Bytes{0xEE, 0x03, 0x02, o, 0x00, o});
+    }
+    EXPECT_EQ(writtenFrames(), expected);
+    for (int output = 0; output < kOutputCount; ++output)
+        EXPECT_EQ(DataCenter::mutes[static_cast<std::size_t>(output)], output == 3 ? 1 : 0) << output;
+    EXPECT_FALSE(DataCenter::solos[5]);
+}
+
+TEST_F(EqualizerPageTest, ResetConfirmationNamesTheOutputsEnterConfirmsEscapeCancelsAndTheFocusReturns)
+{
+    showPage();
+    DataCenter::outputNames[0] = "Tweeter L";
+    Device::notify();
+    Equalizer::setGain({0}, 4, 3.0);
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    platform.clearRecords();
+    page->resetButton()->setFocus();
+
+    QTest::keyClick(page->resetButton(), Qt::Key_Space);
+    auto* dialog = page->findChild<ResetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Reset all 36 bands of Tweeter L to 0 dB?"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isFinished());
+    EXPECT_EQ(band(0, 4).gain, 300);
+    EXPECT_EQ(QApplication::focusWidget(), page->resetButton());
+    EXPECT_TRUE(sentCodes().empty());
+
+    QTest::keyClick(page->resetButton(), Qt::Key_Space);
+    dialog = nullptr;
+    for (auto* open : page->findChildren<ResetDialog*>())
+        if (!open->isFinished())
+            dialog = open;
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isFinished());
+    EXPECT_EQ(band(0, 4).gain, 0);
+    EXPECT_EQ(QApplication::focusWidget(), page->resetButton());
+    EXPECT_EQ(sentCodes(), std::vector<int>({kChannelGainCode + 0}));
 }
 
 TEST_F(EqualizerPageTest, PageStopsListeningWhenDestroyed)

@@ -257,6 +257,25 @@ TEST_F(EditableLabelTest, SecondDoubleTapLeavesWithoutReportingAndTheOldTextRetu
     EXPECT_TRUE(submitted.empty());
 }
 
+TEST_F(EditableLabelTest, EscapeCancelsAndARedrawWhileTypingKeepsTheTypedText)
+{
+    doubleTap();
+    QTest::keyClicks(label->editor(), "Sub");
+    label->setText(QStringLiteral("1L")); // the owner redraws for another reason
+    EXPECT_EQ(label->text(), QStringLiteral("Sub"));
+    QTest::keyClick(label->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(label->isEditing());
+    EXPECT_EQ(label->text(), QStringLiteral("1L"));
+    sink->setFocus();
+    EXPECT_TRUE(submitted.empty());
+
+    // Leaving by a click elsewhere keeps (submits) what was typed.
+    doubleTap();
+    QTest::keyClicks(label->editor(), "Mid");
+    sink->setFocus();
+    EXPECT_EQ(submitted, std::vector<QString>{QStringLiteral("Mid")});
+}
+
 TEST_F(EditableLabelTest, EditsBeyondTenBytesAreRefusedAsAWhole)
 {
     label->setText(QStringLiteral("abcdefghij"));
@@ -269,14 +288,14 @@ TEST_F(EditableLabelTest, EditsBeyondTenBytesAreRefusedAsAWhole)
         QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("左"));
         QApplication::sendEvent(label->editor(), &typed);
     };
-    label->setText(QStringLiteral("低音"));
+    label->editor()->setText(QStringLiteral("低音"));
     label->editor()->setCursorPosition(2);
     typeChinese();
     EXPECT_EQ(label->text(), QStringLiteral("低音左")); // 9 bytes
     typeChinese();
     EXPECT_EQ(label->text(), QStringLiteral("低音左"));
 
-    label->setText(QString());
+    label->editor()->setText(QString());
     label->editor()->insert(QStringLiteral("abcdefghijk"));
     EXPECT_EQ(label->text(), QString());
     label->editor()->insert(QStringLiteral("abcdefghij"));

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/utf8_byte_limit_validator.h"
 
+#include <QKeyEvent>
+
 namespace korvell {
 
 ChannelNameField::ChannelNameField(QWidget* parent) : QLineEdit(parent)
@@ -11,21 +13,44 @@ ChannelNameField::ChannelNameField(QWidget* parent) : QLineEdit(parent)
     setValidator(new Utf8ByteLimitValidator(kMaxBytes, this));
     setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid black;"
                                  " border-radius: 2px; font-size: 12px; padding: 0; }"));
-    connect(this, &QLineEdit::returnPressed, this, [this] {
-        if (auto submit = onSubmitted)
-            submit(text());
-    });
+    connect(this, &QLineEdit::returnPressed, this, [this] { submitEdit(); });
 }
 
 void ChannelNameField::showStoredName(const QString& name)
 {
     _stored = name;
+    // Another field's name arriving must not wipe out what the user is typing here.
+    if (hasFocus() && isModified())
+        return;
     setText(name);
+}
+
+void ChannelNameField::submitEdit()
+{
+    const QString typed = text();
+    if (typed != _stored) {
+        setModified(false);
+        if (auto submit = onSubmitted)
+            submit(typed);
+    }
+    setText(_stored);
+}
+
+void ChannelNameField::cancelEdit() { setText(_stored); }
+
+void ChannelNameField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && text() != _stored) {
+        cancelEdit();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void ChannelNameField::focusOutEvent(QFocusEvent* event)
 {
-    setText(_stored);
+    submitEdit();
     QLineEdit::focusOutEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "core/models/device.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about/channel_name_field.h"
+#include "ui/widgets/click_button.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ QLabel* makeLabel(const QString& text, int pixelSize, QWidget* parent)
 }
 } // namespace
 
-RenameDialog::RenameDialog(QWidget* host) : ModalOverlay(host, {650, 360}, bilingual("Channel Rename", "通道重命名"))
+RenameDialog::RenameDialog(QWidget* host) : ModalOverlay(host, {650, 390}, bilingual("Channel Rename", "通道重命名"))
 {
     setDismissible(true);
     titleLabel()->setAlignment(Qt::AlignCenter);
@@ -29,14 +30,47 @@ RenameDialog::RenameDialog(QWidget* host) : ModalOverlay(host, {650, 360}, bilin
     columns->addSpacing(24);
     columns->addWidget(_makeColumn(bilingual("Output Channel", "输出通道"), false));
     contentLayout()->addLayout(columns, 1);
-    contentLayout()->addWidget(
-        makeLabel(bilingual("Press Enter to confirm modification", "按回车确认修改"), 12, panel()), 0,
-        Qt::AlignHCenter);
+    auto* bottom = new QHBoxLayout();
+    bottom->addWidget(makeLabel(bilingual("Press Enter to confirm modification", "按回车确认修改"), 12, panel()), 1);
+    _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
+    _cancel->setObjectName(QStringLiteral("cancel"));
+    _cancel->setAccessibleName(_cancel->text());
+    _cancel->setOnPressed([this] {
+        _forEachField([](ChannelNameField* field) { field->cancelEdit(); });
+        finish(0);
+    });
+    _ok = new ClickButton(bilingual("OK", "确定"), panel());
+    _ok->setObjectName(QStringLiteral("ok"));
+    _ok->setAccessibleName(_ok->text());
+    _ok->setOnPressed([this] {
+        _forEachField([](ChannelNameField* field) { field->submitEdit(); });
+        finish(1);
+    });
+    // A click on a button or beside the fields must not take the focus from the
+    // field being typed in: its focus loss would confirm the name before CANCEL
+    // could drop it.
+    setFocusPolicy(Qt::TabFocus);
+    for (ClickButton* button : {_cancel, _ok}) {
+        button->setMinimumWidth(80);
+        button->setFocusPolicy(Qt::TabFocus);
+        bottom->addWidget(button);
+    }
+    contentLayout()->addLayout(bottom);
+    // Enter belongs to the fields (each confirms its own name); Escape outside an edit cancels.
+    setConfirmKeys(nullptr, [this] { _cancel->click(); });
     _deviceListener = Device::instance().addListener([this] { _redraw(); });
     _redraw();
 }
 
 void RenameDialog::dispose() { _deviceListener.reset(); }
+
+void RenameDialog::_forEachField(const std::function<void(ChannelNameField*)>& action) const
+{
+    for (ChannelNameField* field : _inputs)
+        action(field);
+    for (ChannelNameField* field : _outputs)
+        action(field);
+}
 
 QWidget* RenameDialog::_makeColumn(const QString& title, bool inputs)
 {
@@ -52,6 +86,9 @@ QWidget* RenameDialog::_makeColumn(const QString& title, bool inputs)
         label->setFixedWidth(30);
         auto* field = new ChannelNameField(column);
         field->setObjectName(QStringLiteral("%1%2").arg(inputs ? QStringLiteral("input") : QStringLiteral("output")).arg(i));
+        field->setAccessibleName(
+            (inputs ? bilingual("Input channel name %1", "输入通道名称 %1") : bilingual("Output channel name %1", "输出通道名称 %1"))
+                .arg(QString::fromStdString(Device::defaultName(i))));
         field->onSubmitted = [i, inputs](const QString& text) {
             if (inputs)
                 Device::instance().setInputName(i, text.toStdString());

@@ -4,14 +4,18 @@
 #include "ui/home/modal_overlay.h"
 
 #include <array>
+#include <functional>
 
 namespace korvell {
 
 class ChannelNameField;
+class ClickButton;
 
-// Renames the 16 input and 16 output channels: one field per channel, Enter
-// confirms a name (trimmed; a blank one changes nothing), leaving a field
-// discards what was typed there. A click outside closes it.
+// Renames the 16 input and 16 output channels: one field per channel. Enter or
+// leaving a field confirms its name (trimmed; a blank one changes nothing),
+// Escape in a field drops what was typed there. OK confirms what is still being
+// typed and closes; CANCEL (or Escape outside an edit) drops it and closes. A
+// click outside closes it and, not being a cancel, keeps what was typed.
 class RenameDialog : public ModalOverlay {
     Q_OBJECT
 
@@ -22,6 +26,8 @@ public:
 
     ChannelNameField* inputField(int i) const { return _inputs.at(i); }
     ChannelNameField* outputField(int i) const { return _outputs.at(i); }
+    ClickButton* okButton() const { return _ok; }
+    ClickButton* cancelButton() const { return _cancel; }
 
 protected:
     void dispose() override;
@@ -32,6 +38,10 @@ private:
 
     std::array<ChannelNameField*, kChannels> _inputs{};
     std::array<ChannelNameField*, kChannels> _outputs{};
+    void _forEachField(const std::function<void(ChannelNameField*)>& action) const;
+
+    ClickButton* _ok = nullptr;
+    ClickButton* _cancel = nullptr;
     ListenerHandle _deviceListener;
 };
 

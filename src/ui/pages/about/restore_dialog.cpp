@@ -21,10 +21,14 @@ constexpr int kInitAfterRestore = 1;
 } // namespace
 
 RestoreDialog::RestoreDialog(QWidget* host)
-    : ModalOverlay(host, {300, 100}, bilingual("Restore to factory configuration?", "确定还原为出厂配置？"))
+    : ModalOverlay(host, {380, 140},
+                   bilingual("Restore factory settings: all six modes, names and the password are erased on the DSP",
+                             "恢复出厂设置：DSP 上的全部六个模式、名称和密码都将被清除"))
 {
+    setObjectName(QStringLiteral("restoreDialog"));
     setDismissible(true);
     titleLabel()->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    titleLabel()->setWordWrap(true);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
@@ -37,6 +41,7 @@ RestoreDialog::RestoreDialog(QWidget* host)
     }
     contentLayout()->addStretch(1);
     contentLayout()->addLayout(buttons);
+    setConfirmKeys([this] { _ok->click(); }, [this] { _cancel->click(); });
 }
 
 void RestoreDialog::_restore()

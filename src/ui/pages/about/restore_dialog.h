@@ -6,9 +6,10 @@ namespace korvell {
 
 class ClickButton;
 
-// Asks before the DSP is restored to its factory configuration. OK sends the
-// reset, puts the store back to the factory sets, redraws every screen and
-// announces the download that follows; CANCEL or a click outside changes nothing.
+// Asks before the DSP is restored to its factory configuration, saying what is
+// erased. OK (or Enter) sends the reset, puts the store back to the factory
+// sets, redraws every screen and announces the download that follows; CANCEL,
+// Escape or a click outside changes nothing.
 class RestoreDialog : public ModalOverlay {
     Q_OBJECT
 

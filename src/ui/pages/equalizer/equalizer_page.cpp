@@ -4,6 +4,7 @@
 #include "core/curve/response_cache.h"
 #include "core/history/history_group.h"
 #include "core/models/cross_over.h"
+#include "core/models/device.h"
 #include "core/models/equalizer.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
@@ -332,7 +333,10 @@ void EqualizerPage::_setLowSlope(int slope)
 
 void EqualizerPage::_openResetDialog()
 {
-    auto* dialog = new ResetDialog([this] { _resetGains(); }, this);
+    QStringList names;
+    for (const int output : channels())
+        names.append(QString::fromStdString(Device::instance().outputName(output)));
+    auto* dialog = new ResetDialog(names, [this] { _resetGains(); }, this);
     dialog->open();
 }
 

@@ -31,6 +31,7 @@ SlaveConfirmDialog::SlaveConfirmDialog(QWidget* host)
         buttons->addWidget(button);
     }
     contentLayout()->addLayout(buttons);
+    setConfirmKeys([this] { _ok->click(); }, [this] { _cancel->click(); });
 }
 
 } // namespace korvell
