@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,9 @@
 namespace korvell {
 namespace {
 
+// The piped child needs fork(); Windows has none, and the flush at exit there is
+// the same C library guarantee.
+#ifndef _WIN32
 enum class Ending { normalExit, flushThenImmediateExit };
 
 // Runs a child whose standard output is a pipe, as when the console is piped
@@ -60,6 +65,8 @@ TEST(Console, NoLineIsLostWhenThePipedProgramEnds)
         }
     }
 }
+
+#endif
 
 TEST(Console, VerboseModeIsOffUntilSwitchedOn)
 {
