@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,12 @@ public:
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& extension) = 0;
     // One existing file to open, or nothing when the user cancels.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& extension) = 0;
+    // One existing file of any of the extensions (the first one when the
+    // dialogs offer only one at a time).
+    virtual std::optional<QString> openFileOf(QWidget* parent, const QStringList& extensions)
+    {
+        return openFile(parent, extensions.value(0));
+    }
 
     // The installed dialogs; the native ones until something else is installed.
     static FileDialogs& current();

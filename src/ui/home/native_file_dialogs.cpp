@@ -28,4 +28,13 @@ std::optional<QString> NativeFileDialogs::openFile(QWidget* parent, const QStrin
     return chosen(QFileDialog::getOpenFileName(parent, QString(), QString(), filterFor(extension)));
 }
 
+std::optional<QString> NativeFileDialogs::openFileOf(QWidget* parent, const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.%1").arg(extension));
+    const QString filter = QStringLiteral("%1 (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(QLatin1Char(' ')));
+    return chosen(QFileDialog::getOpenFileName(parent, QString(), QString(), filter));
+}
+
 } // namespace korvell

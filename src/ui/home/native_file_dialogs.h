@@ -9,6 +9,7 @@ class NativeFileDialogs : public FileDialogs {
 public:
     std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& extension) override;
     std::optional<QString> openFile(QWidget* parent, const QString& extension) override;
+    std::optional<QString> openFileOf(QWidget* parent, const QStringList& extensions) override;
 };
 
 } // namespace korvell

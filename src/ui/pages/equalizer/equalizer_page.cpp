@@ -13,6 +13,7 @@
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/output_strip.h"
 #include "ui/pages/equalizer/reset_dialog.h"
+#include "ui/pages/measurement/measurement_dialog.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/entry_field.h"
@@ -156,8 +157,12 @@ QWidget* EqualizerPage::_buildCommands()
     _reset = new ClickButton(bilingual("RESET", "复位"), commands);
     _reset->setObjectName(QStringLiteral("reset"));
     _reset->setOnPressed([this] { _openResetDialog(); });
+    _measure = new ClickButton(bilingual("MEASURE", "测量"), commands);
+    _measure->setObjectName(QStringLiteral("measure"));
+    _measure->setAccessibleName(bilingual("Measurements, targets and auto-EQ", "测量、目标曲线与自动均衡"));
+    _measure->setOnPressed([this] { _openMeasurementDialog(); });
     for (QWidget* button : {static_cast<QWidget*>(_linked), static_cast<QWidget*>(_volume),
-                            static_cast<QWidget*>(_reset)}) {
+                            static_cast<QWidget*>(_reset), static_cast<QWidget*>(_measure)}) {
         button->setFixedWidth(kCommandWidth);
         layout->addWidget(button);
     }
@@ -338,6 +343,15 @@ void EqualizerPage::_openResetDialog()
         names.append(QString::fromStdString(Device::instance().outputName(output)));
     auto* dialog = new ResetDialog(names, [this] { _resetGains(); }, this);
     dialog->open();
+}
+
+void EqualizerPage::_openMeasurementDialog()
+{
+    if (!_measurementDialog)
+        _measurementDialog = new MeasurementDialog(this);
+    _measurementDialog->show();
+    _measurementDialog->raise();
+    _measurementDialog->activateWindow();
 }
 
 void EqualizerPage::_resetGains()

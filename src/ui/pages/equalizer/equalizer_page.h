@@ -19,6 +19,7 @@ class EqualizerCurve;
 class FilterBox;
 class FrequencyBox;
 class GainBox;
+class MeasurementDialog;
 class OutputStrip;
 class QValueBox;
 class ResetDialog;
@@ -48,6 +49,9 @@ public:
     CheckButton* linkedButton() const { return _linked; }
     ClickButton* volumeButton() const { return _volume; }
     ClickButton* resetButton() const { return _reset; }
+    ClickButton* measureButton() const { return _measure; }
+    // The measurement screens, made on the first press of MEASURE.
+    MeasurementDialog* measurementDialog() const { return _measurementDialog; }
     OutputStrip* outputStrip(int output) const { return _strips[static_cast<std::size_t>(output)]; }
     EqualizerCurve* curve() const { return _curve; }
     GainBox* gainBox(int band) const { return _gains[static_cast<std::size_t>(band)]; }
@@ -78,6 +82,7 @@ private:
     void _setLowFrequency(int frequency);
     void _setLowSlope(int slope);
     void _openResetDialog();
+    void _openMeasurementDialog();
     // Clears the gains of the edited outputs' bands and sends each output's gains at once.
     void _resetGains();
     void _onDataUpdated();
@@ -89,6 +94,8 @@ private:
     CheckButton* _linked = nullptr;
     ClickButton* _volume = nullptr;
     ClickButton* _reset = nullptr;
+    ClickButton* _measure = nullptr;
+    MeasurementDialog* _measurementDialog = nullptr;
     std::array<OutputStrip*, kOutputCount> _strips{};
     EqualizerCurve* _curve = nullptr;
     std::optional<HistoryGroup> _dragStep; // open from a drag's first movement to its end

@@ -1,0 +1,367 @@
+#include "ui/pages/measurement/measurement_library.h"
+
+#include "core/measurement/curve_grid.h"
+#include "core/measurement/fractional_octave_smoother.h"
+#include "core/measurement/measurement_parser.h"
+#include "core/measurement/measurement_resampler.h"
+#include "core/measurement/time_alignment.h"
+#include "core/util/console.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvell {
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024; // as the parser's own limit
+constexpr int kIndexVersion = 1;
+
+bool validOutput(int output) { return output >= 0 && output < kOutputCount; }
+
+// The measurement as an FRD file that the parser reads back to the same numbers.
+QByteArray frdText(const QString& name, const Measurement& measurement)
+{
+    QByteArray text = "* " + name.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n";
+    for (std::size_t i = 0; i < measurement.size(); ++i) {
+        text += QByteArray::number(measurement.frequencies[i], 'g', 17) + ' ' +
+                QByteArray::number(measurement.levels[i], 'g', 17);
+        if (measurement.hasPhase())
+            text += ' ' + QByteArray::number(measurement.phases[i], 'g', 17);
+        text += '\n';
+    }
+    return text;
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// The file's text, or the reason it cannot be had.
+std::optional<QByteArray> readText(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot open \"%1\"").arg(QDir::toNativeSeparators(path));
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileBytes) {
+        error = QStringLiteral("\"%1\" is too large for a measurement").arg(QDir::toNativeSeparators(path));
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+bool validDistance(double cm) { return std::isfinite(cm) && cm >= 0.0 && cm <= TimeAlignment::kMaxDistanceCm; }
+
+} // namespace
+
+QString MeasurementLibrary::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/measurements");
+}
+
+void MeasurementLibrary::open(const QString& folder)
+{
+    MeasurementLibrary& library = instance();
+    library._folder = folder.isEmpty() ? defaultFolder() : folder;
+    library._entries = {};
+    library._distances = {};
+    library._smoothing = 6;
+    library._target = TargetCurve::flat();
+    library._levelAligned = true;
+    library._levelLowHz = kDefaultLevelLowHz;
+    library._levelHighHz = kDefaultLevelHighHz;
+    library._loadProblems.clear();
+    library._load();
+    notify();
+}
+
+void MeasurementLibrary::ensureOpen()
+{
+    if (instance()._folder.isEmpty())
+        open();
+}
+
+const MeasurementLibrary::Entry* MeasurementLibrary::entry(int output) const
+{
+    if (!validOutput(output))
+        return nullptr;
+    const auto& stored = _entries[static_cast<std::size_t>(output)];
+    return stored ? &*stored : nullptr;
+}
+
+std::optional<double> MeasurementLibrary::distance(int output) const
+{
+    return validOutput(output) ? _distances[static_cast<std::size_t>(output)] : std::nullopt;
+}
+
+std::vector<double> MeasurementLibrary::targetLevels(int output) const
+{
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    std::vector<double> levels = _target.levels(grid);
+    const Entry* measured = entry(output);
+    if (!_levelAligned || !measured)
+        return levels;
+    if (const auto offset = TargetCurve::levelOffset(levels, measured->sampled, grid, _levelLowHz, _levelHighHz))
+        for (double& level : levels)
+            level += *offset;
+    return levels;
+}
+
+std::optional<QString> MeasurementLibrary::importFile(int output, const QString& path)
+{
+    if (!validOutput(output))
+        return QStringLiteral("there is no output %1").arg(output + 1);
+    QString error;
+    const auto text = readText(path, error);
+    if (!text)
+        return error;
+    MeasurementParseResult parsed = MeasurementParser::parse(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
+    if (!parsed)
+        return QString::fromStdString(parsed.message());
+
+    MeasurementLibrary& library = instance();
+    if (!QDir().mkpath(library._folder))
+        return QStringLiteral("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(library._folder));
+    Entry entry;
+    entry.name = QFileInfo(path).fileName();
+    // A new name every time: the earlier copy stays valid until the index no longer names it.
+    entry.file = QStringLiteral("output-%1-%2.frd")
+                     .arg(output + 1)
+                     .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    entry.measurement = std::move(parsed.measurement);
+    const QDir folder(library._folder);
+    if (!writeWhole(folder.filePath(entry.file), frdText(entry.name, entry.measurement)))
+        return QStringLiteral("cannot write \"%1\"").arg(QDir::toNativeSeparators(folder.filePath(entry.file)));
+    library._resample(entry);
+
+    auto& slot = library._entries[static_cast<std::size_t>(output)];
+    std::optional<Entry> previous = std::move(slot);
+    slot = std::move(entry);
+    if (!library._saveIndex()) {
+        QFile::remove(folder.filePath(slot->file));
+        slot = std::move(previous);
+        return QStringLiteral("cannot write \"%1\"").arg(QDir::toNativeSeparators(folder.filePath(kIndexName)));
+    }
+    if (previous)
+        QFile::remove(folder.filePath(previous->file));
+    consoleLine("measurement of output " + std::to_string(output + 1) + " imported from " + path.toStdString());
+    notify();
+    return std::nullopt;
+}
+
+bool MeasurementLibrary::remove(int output)
+{
+    MeasurementLibrary& library = instance();
+    if (!validOutput(output) || !library._entries[static_cast<std::size_t>(output)])
+        return false;
+    auto& slot = library._entries[static_cast<std::size_t>(output)];
+    std::optional<Entry> removed = std::move(slot);
+    slot.reset();
+    if (!library._saveIndex()) {
+        slot = std::move(removed);
+        return false;
+    }
+    QFile::remove(QDir(library._folder).filePath(removed->file));
+    notify();
+    return true;
+}
+
+bool MeasurementLibrary::setDistance(int output, std::optional<double> centimetres)
+{
+    if (!validOutput(output) || (centimetres && !validDistance(*centimetres)))
+        return false;
+    MeasurementLibrary& library = instance();
+    library._distances[static_cast<std::size_t>(output)] = centimetres;
+    library._saveIndex();
+    notify();
+    return true;
+}
+
+bool MeasurementLibrary::setSmoothing(int fraction)
+{
+    const auto& offered = FractionalOctaveSmoother::kFractions;
+    if (std::find(offered.begin(), offered.end(), fraction) == offered.end())
+        return false;
+    MeasurementLibrary& library = instance();
+    library._smoothing = fraction;
+    for (auto& stored : library._entries)
+        if (stored)
+            library._resample(*stored);
+    library._saveIndex();
+    notify();
+    return true;
+}
+
+void MeasurementLibrary::setTarget(const TargetCurve& target)
+{
+    MeasurementLibrary& library = instance();
+    library._target = target;
+    library._saveIndex();
+    notify();
+}
+
+void MeasurementLibrary::setLevelAlignment(bool aligned, double lowHz, double highHz)
+{
+    MeasurementLibrary& library = instance();
+    library._levelAligned = aligned;
+    if (std::isfinite(lowHz) && std::isfinite(highHz) && lowHz > 0.0 && highHz > lowHz) {
+        library._levelLowHz = lowHz;
+        library._levelHighHz = highHz;
+    }
+    library._saveIndex();
+    notify();
+}
+
+void MeasurementLibrary::_resample(Entry& entry) const
+{
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    entry.sampled =
+        FractionalOctaveSmoother::smooth(MeasurementResampler::resample(entry.measurement, grid), grid, _smoothing);
+}
+
+bool MeasurementLibrary::_saveIndex() const
+{
+    if (!QDir().mkpath(_folder))
+        return false;
+    QJsonObject index;
+    index[QStringLiteral("version")] = kIndexVersion;
+    index[QStringLiteral("smoothing")] = _smoothing;
+    QJsonObject target;
+    switch (_target.kind()) {
+    case TargetCurve::Kind::Flat:
+        target[QStringLiteral("kind")] = QStringLiteral("flat");
+        break;
+    case TargetCurve::Kind::House:
+        target[QStringLiteral("kind")] = QStringLiteral("house");
+        target[QStringLiteral("bassRiseDb")] = _target.bassRiseDb();
+        target[QStringLiteral("bassCornerHz")] = _target.bassCornerHz();
+        target[QStringLiteral("trebleTiltDb")] = _target.trebleTiltDb();
+        break;
+    case TargetCurve::Kind::User:
+        target[QStringLiteral("kind")] = QStringLiteral("user");
+        target[QStringLiteral("csv")] = QString::fromStdString(_target.toCsv(CurveGrid::frequencies()));
+        break;
+    }
+    index[QStringLiteral("target")] = target;
+    index[QStringLiteral("levelAligned")] = _levelAligned;
+    index[QStringLiteral("levelRangeHz")] = QJsonArray{_levelLowHz, _levelHighHz};
+    QJsonArray outputs;
+    for (int output = 0; output < kOutputCount; ++output) {
+        const auto& stored = _entries[static_cast<std::size_t>(output)];
+        const auto& distance = _distances[static_cast<std::size_t>(output)];
+        if (!stored && !distance)
+            continue;
+        QJsonObject record;
+        record[QStringLiteral("output")] = output;
+        if (stored) {
+            record[QStringLiteral("name")] = stored->name;
+            record[QStringLiteral("file")] = stored->file;
+        }
+        if (distance)
+            record[QStringLiteral("distanceCm")] = *distance;
+        outputs.append(record);
+    }
+    index[QStringLiteral("outputs")] = outputs;
+    return writeWhole(QDir(_folder).filePath(kIndexName), QJsonDocument(index).toJson());
+}
+
+void MeasurementLibrary::_load()
+{
+    const QDir folder(_folder);
+    QFile file(folder.filePath(kIndexName));
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
+        _loadProblems.append(QStringLiteral("cannot read \"%1\"").arg(QDir::toNativeSeparators(file.fileName())));
+        return;
+    }
+    QJsonParseError jsonError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &jsonError);
+    if (!document.isObject()) {
+        _loadProblems.append(QStringLiteral("\"%1\" is damaged: %2")
+                                 .arg(QDir::toNativeSeparators(file.fileName()), jsonError.errorString()));
+        return;
+    }
+    const QJsonObject index = document.object();
+    const auto& offered = FractionalOctaveSmoother::kFractions;
+    const int smoothing = index.value(QStringLiteral("smoothing")).toInt(6);
+    if (std::find(offered.begin(), offered.end(), smoothing) != offered.end())
+        _smoothing = smoothing;
+
+    const QJsonObject target = index.value(QStringLiteral("target")).toObject();
+    const QString kind = target.value(QStringLiteral("kind")).toString();
+    if (kind == QStringLiteral("house")) {
+        _target = TargetCurve::house(target.value(QStringLiteral("bassRiseDb")).toDouble(TargetCurve::kDefaultBassRiseDb),
+                                     target.value(QStringLiteral("bassCornerHz")).toDouble(TargetCurve::kDefaultBassCornerHz),
+                                     target.value(QStringLiteral("trebleTiltDb")).toDouble(TargetCurve::kDefaultTrebleTiltDb));
+    } else if (kind == QStringLiteral("user")) {
+        const QByteArray csv = target.value(QStringLiteral("csv")).toString().toUtf8();
+        TargetCurve user;
+        const MeasurementParseResult parsed =
+            TargetCurve::parseCsv(std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())), user);
+        if (parsed)
+            _target = user;
+        else
+            _loadProblems.append(QStringLiteral("the stored target: %1").arg(QString::fromStdString(parsed.message())));
+    }
+    _levelAligned = index.value(QStringLiteral("levelAligned")).toBool(true);
+    const QJsonArray range = index.value(QStringLiteral("levelRangeHz")).toArray();
+    if (range.size() == 2 && range[0].toDouble() > 0.0 && range[1].toDouble() > range[0].toDouble()) {
+        _levelLowHz = range[0].toDouble();
+        _levelHighHz = range[1].toDouble();
+    }
+
+    for (const QJsonValue& value : index.value(QStringLiteral("outputs")).toArray()) {
+        const QJsonObject record = value.toObject();
+        const int output = record.value(QStringLiteral("output")).toInt(-1);
+        if (!validOutput(output))
+            continue;
+        const auto slot = static_cast<std::size_t>(output);
+        const QJsonValue distance = record.value(QStringLiteral("distanceCm"));
+        if (distance.isDouble() && validDistance(distance.toDouble()))
+            _distances[slot] = distance.toDouble();
+        const QString name = record.value(QStringLiteral("file")).toString();
+        // Only a plain file name within the folder is ever read.
+        if (name.isEmpty() || name != QFileInfo(name).fileName())
+            continue;
+        QString error;
+        const auto text = readText(folder.filePath(name), error);
+        MeasurementParseResult parsed;
+        if (text)
+            parsed = MeasurementParser::parse(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
+        if (!text || !parsed) {
+            const QString reason = text ? QString::fromStdString(parsed.message()) : error;
+            _loadProblems.append(QStringLiteral("output %1: %2").arg(output + 1).arg(reason));
+            consoleLine("stored measurement of output " + std::to_string(output + 1) + " left out: " + reason.toStdString());
+            continue;
+        }
+        Entry entry;
+        entry.name = record.value(QStringLiteral("name")).toString(name);
+        entry.file = name;
+        entry.measurement = std::move(parsed.measurement);
+        _resample(entry);
+        _entries[slot] = std::move(entry);
+    }
+}
+
+} // namespace korvell
