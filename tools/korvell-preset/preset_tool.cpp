@@ -1,11 +1,22 @@
 #include "preset_tool.h"
 
 #include "core/curve/response_cache.h"
+#include "core/measurement/auto_eq.h"
+#include "core/measurement/curve_grid.h"
+#include "core/measurement/filter_list.h"
+#include "core/measurement/fractional_octave_smoother.h"
+#include "core/measurement/measurement_parser.h"
+#include "core/measurement/measurement_resampler.h"
+#include "core/measurement/output_fit.h"
+#include "core/measurement/output_response.h"
+#include "core/measurement/target_curve.h"
 #include "core/preset/preset_codec.h"
 #include "core/preset/preset_file.h"
 #include "core/store/data_center.h"
 #include "core/util/build_version.h"
 #include "preset_json.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +44,20 @@ Commands:
   curve FILE --mode M --output O    the EQ response of output O (1..16 or 1L..8R)
                                     in MODE M (1..6) as CSV: frequency_hz,gain_db
   upgrade IN.tuner OUT.tuner        rewrites a version-5 preset as version 6
+  filters export FILE --output O [--mode M]
+                                    output O's active bands in MODE M (default 1)
+                                    as a filter list ("Filter 1: ON PK Fc ...")
+  filters import LIST IN.tuner OUT.tuner --output O [--mode M] [--accept-partial]
+                                    replaces output O's bands with the peaking
+                                    filters of LIST; lines that cannot become
+                                    bands are listed and nothing is written
+                                    unless --accept-partial is given
+  fit --output O --measurement FILE [--target FILE] [--range LO HI] [--bands K]
+      [--max-boost DB] [--smoothing N] [--mode M] IN.tuner OUT.tuner
+                                    fits output O's bands to bring the measured
+                                    response to the target (flat by default) and
+                                    writes them; prints JSON with the bands and
+                                    the RMS error before and after in dB
   --help                            this text
   --version                         the version of korvell-preset
 
@@ -282,6 +307,191 @@ int curve(const std::vector<std::string>& args, std::ostream& out)
     return kToolSuccess;
 }
 
+// The options of a command: "--name value..." pairs (flags without a value)
+// and the positional arguments in order.
+struct CommandLine {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::vector<std::string>>> options;
+
+    const std::vector<std::string>* option(const std::string& name) const
+    {
+        for (const auto& [key, values] : options)
+            if (key == name)
+                return &values;
+        return nullptr;
+    }
+};
+
+// valueCounts gives, per known option, how many values follow it.
+CommandLine parseCommandLine(const std::vector<std::string>& args, std::size_t first,
+                             const std::vector<std::pair<std::string, int>>& valueCounts, const char* form)
+{
+    CommandLine line;
+    for (std::size_t i = first; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) != 0) {
+            line.positional.push_back(args[i]);
+            continue;
+        }
+        const auto known = std::find_if(valueCounts.begin(), valueCounts.end(),
+                                        [&](const auto& entry) { return entry.first == args[i]; });
+        if (known == valueCounts.end() || line.option(args[i]) ||
+            (known->second > 0 && i + static_cast<std::size_t>(known->second) >= args.size()))
+            throw UsageError{std::string("usage: korvell-preset ") + form};
+        std::vector<std::string> values(args.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                        args.begin() + static_cast<std::ptrdiff_t>(i + 1 + known->second));
+        line.options.emplace_back(args[i], std::move(values));
+        i += static_cast<std::size_t>(known->second);
+    }
+    return line;
+}
+
+double parseReal(const std::string& value, double min, double max, const char* option)
+{
+    double number = 0.0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || end != value.data() + value.size() || !(number >= min && number <= max))
+        throw UsageError{std::string(option) + " takes " + text(min) + ".." + text(max) + ", not \"" + value + "\""};
+    return number;
+}
+
+int modeOption(const CommandLine& line)
+{
+    const auto* mode = line.option("--mode");
+    return mode ? parseNumber(mode->front(), 1, kModeCount, "--mode") - 1 : 0;
+}
+
+int outputOption(const CommandLine& line, const char* form)
+{
+    const auto* output = line.option("--output");
+    if (!output)
+        throw UsageError{std::string("usage: korvell-preset ") + form};
+    return parseOutput(output->front());
+}
+
+std::string readText(const std::string& path, std::uintmax_t limit)
+{
+    Bytes bytes;
+    if (PresetResult read = PresetFile::read(pathOf(path), bytes, limit); !read)
+        throw InputError{read.error};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int filters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const char* exportForm = "filters export FILE --output O [--mode M]";
+    const char* importForm = "filters import LIST IN.tuner OUT.tuner --output O [--mode M] [--accept-partial]";
+    const std::string action = args.size() > 1 ? args[1] : std::string();
+    if (action == "export") {
+        const CommandLine line = parseCommandLine(args, 2, {{"--output", 1}, {"--mode", 1}}, exportForm);
+        if (line.positional.size() != 1)
+            throw UsageError{std::string("usage: korvell-preset ") + exportForm};
+        const int output = outputOption(line, exportForm);
+        const PresetContent content = readPreset(line.positional[0]);
+        const auto& bands = content.modes[static_cast<std::size_t>(modeOption(line))].equalizers[static_cast<std::size_t>(output)];
+        out << FilterList::write(OutputResponse::activeBands(bands));
+        return kToolSuccess;
+    }
+    if (action != "import")
+        throw UsageError{std::string("usage: korvell-preset ") + exportForm + "\n   or: korvell-preset " + importForm};
+    const CommandLine line =
+        parseCommandLine(args, 2, {{"--output", 1}, {"--mode", 1}, {"--accept-partial", 0}}, importForm);
+    if (line.positional.size() != 3)
+        throw UsageError{std::string("usage: korvell-preset ") + importForm};
+    const int output = outputOption(line, importForm);
+    const int mode = modeOption(line);
+    const std::string& listPath = line.positional[0];
+    const FilterListImport list = FilterList::parse(readText(listPath, kMaxJsonSize));
+    if (!list)
+        throw InputError{listPath + ": " + list.error};
+    PresetContent content = readPreset(line.positional[1]);
+    for (const FilterListIssue& issue : list.issues)
+        err << "korvell-preset: " << listPath << ": line " << issue.line << ": " << issue.reason << "\n";
+    if (!list.issues.empty() && !line.option("--accept-partial"))
+        throw InputError{listPath + ": " + std::to_string(list.issues.size()) +
+                         " lines cannot become bands; nothing written (--accept-partial applies the " +
+                         std::to_string(list.bands.size()) + " that can)"};
+    if (!OutputFit::store(content.modes[static_cast<std::size_t>(mode)].equalizers[static_cast<std::size_t>(output)],
+                          list.bands))
+        throw InputError{listPath + ": the bands do not fit the DSP"};
+    writePreset(line.positional[2], content);
+    out << "wrote " << line.positional[2] << " (" << list.bands.size() << " bands on output " << outputLabel(output)
+        << " of MODE " << mode + 1 << ")\n";
+    return kToolSuccess;
+}
+
+int fit(const std::vector<std::string>& args, std::ostream& out)
+{
+    const char* form = "fit --output O --measurement FILE [--target FILE] [--range LO HI] [--bands K] "
+                       "[--max-boost DB] [--smoothing N] [--mode M] IN.tuner OUT.tuner";
+    const CommandLine line = parseCommandLine(args, 1,
+                                              {{"--output", 1},
+                                               {"--measurement", 1},
+                                               {"--target", 1},
+                                               {"--range", 2},
+                                               {"--bands", 1},
+                                               {"--max-boost", 1},
+                                               {"--smoothing", 1},
+                                               {"--mode", 1}},
+                                              form);
+    const auto* measurementPath = line.option("--measurement");
+    if (line.positional.size() != 2 || !measurementPath)
+        throw UsageError{std::string("usage: korvell-preset ") + form};
+    const int output = outputOption(line, form);
+    const int mode = modeOption(line);
+    AutoEqOptions options;
+    if (const auto* range = line.option("--range")) {
+        options.lowHz = parseReal((*range)[0], 20.0, 20000.0, "--range");
+        options.highHz = parseReal((*range)[1], 20.0, 20000.0, "--range");
+        if (options.lowHz >= options.highHz)
+            throw UsageError{"--range takes LO below HI"};
+    }
+    if (const auto* bands = line.option("--bands"))
+        options.bands = parseNumber(bands->front(), 1, AutoEqOptions::kMaxBands, "--bands");
+    if (const auto* boost = line.option("--max-boost"))
+        options.maxBoostDb = parseReal(boost->front(), 0.0, AutoEqOptions::kMaxBoostLimit, "--max-boost");
+    int smoothing = 6;
+    if (const auto* fraction = line.option("--smoothing")) {
+        smoothing = parseNumber(fraction->front(), 0, 24, "--smoothing");
+        const auto& offered = FractionalOctaveSmoother::kFractions;
+        if (std::find(offered.begin(), offered.end(), smoothing) == offered.end())
+            throw UsageError{"--smoothing takes 0, 3, 6, 12 or 24, not \"" + fraction->front() + "\""};
+    }
+
+    const std::string& measurementFile = measurementPath->front();
+    const MeasurementParseResult measured = MeasurementParser::parse(readText(measurementFile, kMaxJsonSize));
+    if (!measured)
+        throw InputError{measurementFile + ": " + measured.message()};
+    TargetCurve target = TargetCurve::flat();
+    if (const auto* targetPath = line.option("--target"))
+        if (const MeasurementParseResult read = TargetCurve::parseCsv(readText(targetPath->front(), kMaxJsonSize), target); !read)
+            throw InputError{targetPath->front() + ": " + read.message()};
+    PresetContent content = readPreset(line.positional[0]);
+
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    ModeModel& modeModel = content.modes[static_cast<std::size_t>(mode)];
+    const SampledResponse sampled =
+        FractionalOctaveSmoother::smooth(MeasurementResampler::resample(measured.measurement, grid), grid, smoothing);
+    const AutoEqResult result =
+        AutoEq::fit(OutputFit::problem(modeModel, output, sampled, target.levels(grid), options));
+    if (!result)
+        throw InputError{measurementFile + ": " + result.error};
+    if (!OutputFit::store(modeModel.equalizers[static_cast<std::size_t>(output)], result.bands))
+        throw InputError{"the fit proposed a band the DSP cannot hold"};
+    writePreset(line.positional[1], content);
+
+    nlohmann::ordered_json json;
+    json["output"] = outputLabel(output);
+    json["mode"] = mode + 1;
+    json["range_hz"] = {result.lowHz, result.highHz};
+    json["rms_before_db"] = std::round(result.rmsBefore * 1000.0) / 1000.0;
+    json["rms_after_db"] = std::round(result.rmsAfter * 1000.0) / 1000.0;
+    json["bands"] = nlohmann::ordered_json::array();
+    for (const BandSetting& band : result.bands)
+        json["bands"].push_back({{"frequency_hz", band.frequency}, {"gain_db", band.gain}, {"q", band.q}});
+    out << json.dump(2) << "\n";
+    return kToolSuccess;
+}
+
 } // namespace
 
 namespace {
@@ -313,6 +523,10 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             return curve(args, out);
         if (command == "upgrade")
             return upgrade(args, out);
+        if (command == "filters")
+            return filters(args, out, err);
+        if (command == "fit")
+            return fit(args, out);
         throw UsageError{"unknown command \"" + command + "\" (see --help)"};
     } catch (const UsageError& error) {
         err << "korvell-preset: " << error.message << "\n";

@@ -2,8 +2,14 @@
 
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
+#include "ui/pages/measurement/alignment_panel.h"
+#include "ui/pages/measurement/auto_eq_panel.h"
+#include "ui/pages/measurement/filter_list_panel.h"
 #include "ui/pages/measurement/measurement_list_panel.h"
+#include "ui/pages/measurement/summed_response_panel.h"
+#include "ui/pages/measurement/target_panel.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,8 +25,19 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     _tabs = new QTabWidget(this);
     _tabs->setAccessibleName(bilingual("Measurement screens", "测量页面"));
+    _tabs->tabBar()->setAccessibleName(bilingual("Measurement screens", "测量页面"));
     _list = new MeasurementListPanel(_tabs);
     _tabs->addTab(_list, bilingual("MEASUREMENTS", "测量"));
+    _target = new TargetPanel(_tabs);
+    _tabs->addTab(_target, bilingual("TARGET", "目标曲线"));
+    _filterList = new FilterListPanel(_tabs);
+    _tabs->addTab(_filterList, bilingual("FILTER LIST", "滤波器列表"));
+    _autoEq = new AutoEqPanel(_tabs);
+    _tabs->addTab(_autoEq, bilingual("AUTO-EQ", "自动均衡"));
+    _sum = new SummedResponsePanel(_tabs);
+    _tabs->addTab(_sum, bilingual("SUM", "叠加响应"));
+    _alignment = new AlignmentPanel(_tabs);
+    _tabs->addTab(_alignment, bilingual("ALIGNMENT", "时间对齐"));
     layout->addWidget(_tabs);
 }
 

@@ -6,7 +6,12 @@ class QTabWidget;
 
 namespace korvell {
 
+class AlignmentPanel;
+class AutoEqPanel;
+class FilterListPanel;
 class MeasurementListPanel;
+class SummedResponsePanel;
+class TargetPanel;
 
 // The measurement screens beside the EQ page, one tab each: the imported
 // measurements, the target, filter lists, the auto-EQ fit, the summed
@@ -20,10 +25,20 @@ public:
 
     QTabWidget* tabs() const { return _tabs; }
     MeasurementListPanel* listPanel() const { return _list; }
+    TargetPanel* targetPanel() const { return _target; }
+    FilterListPanel* filterListPanel() const { return _filterList; }
+    AutoEqPanel* autoEqPanel() const { return _autoEq; }
+    SummedResponsePanel* sumPanel() const { return _sum; }
+    AlignmentPanel* alignmentPanel() const { return _alignment; }
 
 private:
     QTabWidget* _tabs = nullptr;
     MeasurementListPanel* _list = nullptr;
+    TargetPanel* _target = nullptr;
+    FilterListPanel* _filterList = nullptr;
+    AutoEqPanel* _autoEq = nullptr;
+    SummedResponsePanel* _sum = nullptr;
+    AlignmentPanel* _alignment = nullptr;
 };
 
 } // namespace korvell

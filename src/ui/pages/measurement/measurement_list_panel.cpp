@@ -5,6 +5,7 @@
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
+#include "ui/pages/measurement/measurement_screen_text.h"
 #include "ui/widgets/click_button.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@ namespace korvell {
 
 namespace {
 
-QString outputName(int output) { return QString::fromStdString(Device::instance().outputName(output)); }
+QString outputName(int output) { return MeasurementScreenText::outputName(output); }
 
 QString smoothingText(int fraction)
 {
@@ -79,7 +80,7 @@ MeasurementListPanel::MeasurementListPanel(QWidget* parent) : QWidget(parent)
     if (!problems.isEmpty())
         _message->setText(bilingual("Stored measurements that could not be read were left out: %1",
                                     "无法读取的已存测量已被略过：%1")
-                              .arg(problems.join(QStringLiteral("; "))));
+                              .arg(MeasurementScreenText::translate(problems.join(QStringLiteral("; ")))));
 }
 
 void MeasurementListPanel::_importInto(int output)
@@ -90,7 +91,7 @@ void MeasurementListPanel::_importInto(int output)
         return;
     if (const auto error = MeasurementLibrary::importFile(output, *path)) {
         _message->setText(bilingual("The measurement for %1 was not imported: %2", "%1 的测量未导入：%2")
-                              .arg(outputName(output), *error));
+                              .arg(outputName(output), MeasurementScreenText::translate(*error)));
         return;
     }
     _message->setText(bilingual("Measurement for %1 imported.", "%1 的测量已导入。").arg(outputName(output)));

@@ -1,0 +1,223 @@
+#include "ui/pages/measurement/target_panel.h"
+
+#include "core/measurement/curve_grid.h"
+#include "core/models/equalizer.h"
+#include "core/store/data_center.h"
+#include "ui/home/file_dialogs.h"
+#include "ui/localization/bilingual.h"
+#include "ui/pages/measurement/measurement_library.h"
+#include "ui/pages/measurement/measurement_screen_text.h"
+#include "ui/pages/measurement/response_plot.h"
+#include "ui/widgets/click_button.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+namespace {
+
+constexpr qint64 kMaxTargetBytes = 16 * 1024 * 1024;
+
+QDoubleSpinBox* numberBox(double low, double high, double step, int decimals, const QString& suffix,
+                          const QString& accessibleName, QWidget* parent)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(low, high);
+    box->setSingleStep(step);
+    box->setDecimals(decimals);
+    box->setSuffix(suffix);
+    box->setAccessibleName(accessibleName);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+} // namespace
+
+TargetPanel::TargetPanel(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    _kind = new QComboBox(this);
+    _kind->setObjectName(QStringLiteral("targetKind"));
+    _kind->setAccessibleName(bilingual("Target", "目标曲线"));
+    _kind->addItem(bilingual("Flat", "平直"), Flat);
+    _kind->addItem(bilingual("House curve", "车内目标曲线"), House);
+    _kind->addItem(bilingual("User target (CSV)", "自定义目标（CSV）"), User);
+    connect(_kind, &QComboBox::activated, this, [this](int index) { _choose(_kind->itemData(index).toInt()); });
+    form->addRow(bilingual("Target", "目标曲线"), _kind);
+
+    _bassRise = numberBox(0.0, 15.0, 0.5, 1, QStringLiteral(" dB"), bilingual("Bass rise", "低音提升"), this);
+    _bassCorner = numberBox(20.0, 500.0, 5.0, 0, QStringLiteral(" Hz"), bilingual("Bass corner frequency", "低音转折频率"), this);
+    _trebleTilt = numberBox(-12.0, 6.0, 0.5, 1, QStringLiteral(" dB"), bilingual("Treble tilt at 20 kHz", "20 kHz 处高音倾斜"), this);
+    _bassRise->setValue(TargetCurve::kDefaultBassRiseDb);
+    _bassCorner->setValue(TargetCurve::kDefaultBassCornerHz);
+    _trebleTilt->setValue(TargetCurve::kDefaultTrebleTiltDb);
+    for (QDoubleSpinBox* box : {_bassRise, _bassCorner, _trebleTilt})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { _houseChanged(); });
+    form->addRow(bilingual("Bass rise", "低音提升"), _bassRise);
+    form->addRow(bilingual("Bass corner", "低音转折频率"), _bassCorner);
+    form->addRow(bilingual("Treble tilt at 20 kHz", "20 kHz 处高音倾斜"), _trebleTilt);
+
+    auto* files = new QHBoxLayout();
+    _load = new ClickButton(bilingual("LOAD CSV", "载入 CSV"), this);
+    _load->setObjectName(QStringLiteral("loadTarget"));
+    _load->setAccessibleName(bilingual("Load a user target", "载入自定义目标"));
+    _load->setOnPressed([this] { _loadUserTarget(); });
+    _save = new ClickButton(bilingual("SAVE CSV", "保存 CSV"), this);
+    _save->setObjectName(QStringLiteral("saveTarget"));
+    _save->setAccessibleName(bilingual("Save the target as CSV", "将目标曲线保存为 CSV"));
+    _save->setOnPressed([this] { _saveTarget(); });
+    files->addWidget(_load);
+    files->addWidget(_save);
+    files->addStretch(1);
+    form->addRow(QString(), files);
+
+    auto* level = new QHBoxLayout();
+    _aligned = new QCheckBox(bilingual("Align the level with the measurement from", "在以下范围内与测量对齐电平：从"), this);
+    _aligned->setObjectName(QStringLiteral("levelAligned"));
+    _aligned->setAccessibleName(bilingual("Align the target's level with the measurement", "将目标电平与测量对齐"));
+    _low = numberBox(20.0, 20000.0, 10.0, 0, QStringLiteral(" Hz"), bilingual("Level range from", "电平范围起点"), this);
+    _high = numberBox(20.0, 20000.0, 10.0, 0, QStringLiteral(" Hz"), bilingual("Level range to", "电平范围终点"), this);
+    connect(_aligned, &QCheckBox::toggled, this, [this] { _alignmentChanged(); });
+    connect(_low, &QDoubleSpinBox::valueChanged, this, [this] { _alignmentChanged(); });
+    connect(_high, &QDoubleSpinBox::valueChanged, this, [this] { _alignmentChanged(); });
+    level->addWidget(_aligned);
+    level->addWidget(_low);
+    level->addWidget(new QLabel(bilingual("to", "到"), this));
+    level->addWidget(_high);
+    level->addStretch(1);
+    form->addRow(QString(), level);
+    layout->addLayout(form);
+
+    _message = new QLabel(this);
+    _message->setObjectName(QStringLiteral("message"));
+    _message->setWordWrap(true);
+    _message->setAccessibleName(bilingual("Target message", "目标曲线消息"));
+    layout->addWidget(_message);
+    _plot = new ResponsePlot(this);
+    _plot->setAccessibleName(bilingual("Target and measurement", "目标曲线与测量"));
+    layout->addWidget(_plot, 1);
+
+    _libraryListener = MeasurementLibrary::instance().addListener([this] { _show(); });
+    // The EQ page's output changes with its chips; the plot follows it.
+    _equalizerListener = Equalizer::instance().addListener([this] { _show(); });
+    _show();
+}
+
+void TargetPanel::_choose(int choice)
+{
+    const MeasurementLibrary& library = MeasurementLibrary::instance();
+    switch (choice) {
+    case Flat:
+        MeasurementLibrary::setTarget(TargetCurve::flat());
+        break;
+    case House:
+        MeasurementLibrary::setTarget(
+            TargetCurve::house(_bassRise->value(), _bassCorner->value(), _trebleTilt->value()));
+        break;
+    case User:
+        if (library.target().kind() != TargetCurve::Kind::User && !_loadUserTarget())
+            _show(); // nothing loaded: the list shows the target that stands
+        break;
+    default:
+        break;
+    }
+}
+
+void TargetPanel::_houseChanged()
+{
+    if (_showing || MeasurementLibrary::instance().target().kind() != TargetCurve::Kind::House)
+        return;
+    MeasurementLibrary::setTarget(TargetCurve::house(_bassRise->value(), _bassCorner->value(), _trebleTilt->value()));
+}
+
+void TargetPanel::_alignmentChanged()
+{
+    if (_showing)
+        return;
+    if (_low->value() >= _high->value()) {
+        _message->setText(bilingual("The level range must rise.", "电平范围必须由低到高。"));
+        return;
+    }
+    MeasurementLibrary::setLevelAlignment(_aligned->isChecked(), _low->value(), _high->value());
+}
+
+bool TargetPanel::_loadUserTarget()
+{
+    const auto path = FileDialogs::current().openFileOf(this, {QStringLiteral("csv"), QStringLiteral("txt")});
+    if (!path)
+        return false;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTargetBytes) {
+        _message->setText(bilingual("The target was not loaded: %1 cannot be read.", "目标曲线未载入：无法读取 %1。")
+                              .arg(*path));
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    TargetCurve target;
+    const MeasurementParseResult parsed =
+        TargetCurve::parseCsv(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), target);
+    if (!parsed) {
+        _message->setText(bilingual("The target was not loaded: %1", "目标曲线未载入：%1")
+                              .arg(MeasurementScreenText::translate(QString::fromStdString(parsed.message()))));
+        return false;
+    }
+    MeasurementLibrary::setTarget(target);
+    _message->setText(bilingual("User target loaded.", "自定义目标已载入。"));
+    return true;
+}
+
+void TargetPanel::_saveTarget()
+{
+    const auto path = FileDialogs::current().saveFile(this, bilingual("Save the target", "保存目标曲线"), QStringLiteral("csv"));
+    if (!path)
+        return;
+    const std::string csv = MeasurementLibrary::instance().target().toCsv(CurveGrid::frequencies());
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) ||
+        !file.commit()) {
+        _message->setText(bilingual("The target was not saved: %1 cannot be written.", "目标曲线未保存：无法写入 %1。").arg(*path));
+        return;
+    }
+    _message->setText(bilingual("Target saved.", "目标曲线已保存。"));
+}
+
+void TargetPanel::_show()
+{
+    _showing = true;
+    const MeasurementLibrary& library = MeasurementLibrary::instance();
+    const TargetCurve& target = library.target();
+    const int choice = target.kind() == TargetCurve::Kind::House  ? House
+                       : target.kind() == TargetCurve::Kind::User ? User
+                                                                  : Flat;
+    _kind->setCurrentIndex(_kind->findData(choice));
+    if (target.kind() == TargetCurve::Kind::House) {
+        _bassRise->setValue(target.bassRiseDb());
+        _bassCorner->setValue(target.bassCornerHz());
+        _trebleTilt->setValue(target.trebleTiltDb());
+    }
+    for (QDoubleSpinBox* box : {_bassRise, _bassCorner, _trebleTilt})
+        box->setEnabled(target.kind() == TargetCurve::Kind::House);
+    _aligned->setChecked(library.levelAligned());
+    _low->setValue(library.levelLowHz());
+    _high->setValue(library.levelHighHz());
+    _showing = false;
+
+    const int output = DataCenter::currentChannel;
+    std::vector<ResponsePlot::Curve> curves;
+    if (const MeasurementLibrary::Entry* entry = library.entry(output))
+        curves.push_back({bilingual("Measured %1", "%1 测量").arg(MeasurementScreenText::outputName(output)),
+                          QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
+    curves.push_back({bilingual("Target", "目标曲线"), QColor(0xff, 0xb3, 0x00), library.targetLevels(output), true});
+    _plot->setCurves(std::move(curves));
+}
+
+} // namespace korvell
