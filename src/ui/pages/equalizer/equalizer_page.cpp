@@ -6,14 +6,17 @@
 #include "core/models/cross_over.h"
 #include "core/models/device.h"
 #include "core/models/equalizer.h"
+#include "core/models/volume.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/home/selector_box.h"
 #include "ui/localization/bilingual.h"
+#include "ui/pages/equalizer/curve_overlays.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/output_strip.h"
 #include "ui/pages/equalizer/reset_dialog.h"
 #include "ui/pages/measurement/measurement_dialog.h"
+#include "ui/pages/measurement/measurement_library.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/entry_field.h"
@@ -97,6 +100,13 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     _equalizerListener = Equalizer::instance().addListener([this] { _showBands(); });
     _crossOverListener = CrossOver::instance().addListener([this] { _showCrossOver(); });
     _dataUpdated = TopicSubscription(topics::kDataUpdated, [this](int) { _onDataUpdated(); });
+    // The overlays' prediction includes the output volume; the curve itself does not.
+    _volumeListener = Volume::instance().addListener([this] { _curve->update(); });
+    MeasurementLibrary::ensureOpen();
+    _measurementListener = MeasurementLibrary::instance().addListener([this] {
+        _showOverlays();
+        _curve->update();
+    });
 
     ResponseCache::initFilters();
     _showLink();
@@ -217,6 +227,8 @@ QWidget* EqualizerPage::_buildCrossOverBar()
     layout->addStretch(1);
     layout->addWidget(_buildFilterGroup(false));
     layout->addStretch(1);
+    layout->addWidget(_buildOverlayGroup());
+    layout->addStretch(1);
     return bar;
 }
 
@@ -251,6 +263,42 @@ QWidget* EqualizerPage::_buildFilterGroup(bool high)
     (high ? _highFrequency : _lowFrequency) = frequency;
     (high ? _highSlope : _lowSlope) = slope;
     return group;
+}
+
+QWidget* EqualizerPage::_buildOverlayGroup()
+{
+    auto* group = new QWidget(this);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const std::array<QString, 3> texts = {bilingual("MEASURED", "测量"), bilingual("PREDICTED", "预测"),
+                                          bilingual("TARGET", "目标")};
+    const std::array<QString, 3> names = {bilingual("Show the measured response", "显示测量响应"),
+                                          bilingual("Show the predicted response", "显示预测响应"),
+                                          bilingual("Show the target", "显示目标曲线")};
+    for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind) {
+        auto* button = new CheckButton(texts[static_cast<std::size_t>(kind)], group);
+        button->setObjectName(QStringLiteral("overlay%1").arg(kind));
+        button->setAccessibleName(names[static_cast<std::size_t>(kind)]);
+        // A segmented row: rounded at its two ends.
+        button->setRadii(kind == 0 ? 30 : 0, kind == CurveOverlays::kKindCount - 1 ? 30 : 0);
+        button->setOnChanged([this, kind](bool shown) {
+            CurveOverlays::instance().setShown(static_cast<CurveOverlays::Kind>(kind), shown);
+            _showOverlays();
+            _curve->update();
+        });
+        _overlays[static_cast<std::size_t>(kind)] = button;
+        layout->addWidget(button);
+    }
+    _showOverlays();
+    return group;
+}
+
+void EqualizerPage::_showOverlays()
+{
+    const CurveOverlays& overlays = CurveOverlays::instance();
+    for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind)
+        _overlays[static_cast<std::size_t>(kind)]->setChecked(overlays.shown(static_cast<CurveOverlays::Kind>(kind)));
 }
 
 void EqualizerPage::_setLinked(bool linked)

@@ -61,6 +61,8 @@ public:
     FilterBox* lowFrequencyBox() const { return _lowFrequency; }
     SelectorBox* highSlopeList() const { return _highSlope; }
     SelectorBox* lowSlopeList() const { return _lowSlope; }
+    // The switches of the measured, predicted and target overlays of the curve.
+    CheckButton* overlayButton(int kind) const { return _overlays[static_cast<std::size_t>(kind)]; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +72,8 @@ private:
     QWidget* _buildBands();
     QWidget* _buildCrossOverBar();
     QWidget* _buildFilterGroup(bool high);
+    QWidget* _buildOverlayGroup();
+    void _showOverlays();
 
     void _setLinked(bool linked);
     void _selectChannel(int output);
@@ -106,9 +110,12 @@ private:
     FilterBox* _lowFrequency = nullptr;
     SelectorBox* _highSlope = nullptr;
     SelectorBox* _lowSlope = nullptr;
+    std::array<CheckButton*, 3> _overlays{};
 
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;
+    ListenerHandle _volumeListener;
+    ListenerHandle _measurementListener;
     TopicSubscription _dataUpdated;
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/curve/response_cache.h"
+#include "core/models/listener_handle.h"
+
+#include <QColor>
+
+#include <array>
+#include <span>
+#include <vector>
+
+class QPainter;
+
+namespace korvell {
+
+class PlotGeometry;
+
+// The measurement overlays of the EQ curve for the output the page edits: its
+// measured response, the prediction (the measurement through the output's
+// bands, crossovers and volume) and the target, each switchable. Levels are
+// shown relative to the target: the measurement is moved so that its mean over
+// the level range meets the target's, the target stays where its own dB put
+// it. The measured and target curves are made again only when the measurement
+// library or the output changes; the prediction is one addition per point of
+// the curve's own response, so it follows a drag at the cost of drawing it.
+class CurveOverlays {
+public:
+    enum class Kind { Measured, Predicted, Target };
+    static constexpr int kKindCount = 3;
+
+    static CurveOverlays& instance();
+
+    bool shown(Kind kind) const { return _shown[static_cast<std::size_t>(kind)]; }
+    void setShown(Kind kind, bool shown) { _shown[static_cast<std::size_t>(kind)] = shown; }
+    static QColor colour(Kind kind);
+
+    // The curves as the next paint draws them, in dB on the curve grid (NaN
+    // where unknown); points is the EQ curve's response on the same grid.
+    std::vector<double> levels(Kind kind, std::span<const FreqGain> points);
+
+    // Draws the switched-on overlays of DataCenter::currentChannel when it has
+    // a measurement (nothing otherwise); the painter is left as it was found.
+    void paint(QPainter& painter, const PlotGeometry& plot, std::span<const FreqGain> points);
+
+private:
+    CurveOverlays();
+    void _prepare();
+
+    std::array<bool, kKindCount> _shown{true, true, true};
+    int _output = -1;
+    bool _stale = true;
+    std::vector<double> _measured; // moved to the target's level
+    std::vector<double> _target;
+    ListenerHandle _libraryListener;
+};
+
+} // namespace korvell

@@ -1,0 +1,149 @@
+#include "ui/pages/equalizer/curve_overlays.h"
+
+#include "core/curve/response_cache.h"
+#include "core/measurement/curve_grid.h"
+#include "core/models/volume.h"
+#include "core/store/data_center.h"
+#include "measurement_fixture.h"
+#include "ui/pages/equalizer/equalizer_curve.h"
+#include "ui/pages/equalizer/equalizer_curve_painter.h"
+#include "ui/pages/equalizer/equalizer_page.h"
+#include "ui/pages/measurement/measurement_library.h"
+#include "ui/widgets/check_button.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace korvell {
+namespace {
+
+double wideBump(double f) { return 5.0 * std::exp(-std::pow(std::log2(f / 300.0) / 1.5, 2.0)); }
+
+class CurveOverlaysTest : public MeasurementFixture {
+protected:
+    void SetUp() override
+    {
+        MeasurementFixture::SetUp();
+        EqualizerCurvePainter::bandMarkers.clear();
+        for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind)
+            CurveOverlays::instance().setShown(static_cast<CurveOverlays::Kind>(kind), true);
+        ASSERT_FALSE(MeasurementLibrary::importFile(0, writeFile(QStringLiteral("m.txt"), measurementText(wideBump))));
+        MeasurementLibrary::setTarget(TargetCurve::house(6.0, 80.0, -3.0));
+        page = std::make_unique<EqualizerPage>();
+        page->resize(1280, 560);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        EqualizerCurvePainter::bandMarkers.clear();
+        MeasurementFixture::TearDown();
+    }
+
+    // Pixels of the curve close to the overlay's colour.
+    int pixelsOf(CurveOverlays::Kind kind)
+    {
+        page->curve()->repaint();
+        const QImage image = page->curve()->grab().toImage();
+        const QColor wanted = CurveOverlays::colour(kind);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
+                        std::abs(c.blue() - wanted.blue()) < 60)
+                    ++count;
+            }
+        return count;
+    }
+
+    std::vector<double> predicted()
+    {
+        return CurveOverlays::instance().levels(CurveOverlays::Kind::Predicted, ResponseCache::freqGainPairs());
+    }
+
+    std::unique_ptr<EqualizerPage> page;
+};
+
+// Each overlay is drawn while its switch is on, and only for an output with a measurement.
+TEST_F(CurveOverlaysTest, EachOverlayIsSwitchedOnItsOwn)
+{
+    using Kind = CurveOverlays::Kind;
+    for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target}) {
+        CheckButton* button = page->overlayButton(static_cast<int>(kind));
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        button->click();
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_FALSE(CurveOverlays::instance().shown(kind));
+    }
+    for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target})
+        EXPECT_EQ(pixelsOf(kind), 0) << static_cast<int>(kind);
+    // One at a time: the prediction of a flat output lies on the measurement.
+    for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target}) {
+        page->overlayButton(static_cast<int>(kind))->click();
+        EXPECT_GT(pixelsOf(kind), 100) << static_cast<int>(kind);
+        page->overlayButton(static_cast<int>(kind))->click();
+    }
+    for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target})
+        page->overlayButton(static_cast<int>(kind))->click();
+    DataCenter::currentChannel = 1; // no measurement there: nothing is drawn for it
+    EXPECT_EQ(pixelsOf(Kind::Measured), 0);
+    EXPECT_EQ(pixelsOf(Kind::Target), 0);
+}
+
+// The prediction is the measurement (moved to the target's level) through the
+// output's curve and volume, and follows the curve during a drag.
+TEST_F(CurveOverlaysTest, ThePredictionFollowsTheCurveAndTheVolume)
+{
+    const std::vector<double> measured =
+        CurveOverlays::instance().levels(CurveOverlays::Kind::Measured, ResponseCache::freqGainPairs());
+    const std::vector<double> target =
+        CurveOverlays::instance().levels(CurveOverlays::Kind::Target, ResponseCache::freqGainPairs());
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    // Over the level range the measurement's mean meets the target's.
+    double difference = 0.0;
+    int counted = 0;
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (grid[i] >= 200.0 && grid[i] <= 2000.0) {
+            difference += measured[i] - target[i];
+            ++counted;
+        }
+    EXPECT_NEAR(difference / counted, 0.0, 1e-9);
+    // A flat output predicts the measurement (the curve's levels are kept in single precision).
+    const std::vector<double> flat = predicted();
+    ASSERT_EQ(flat.size(), measured.size());
+    for (std::size_t i = 0; i < flat.size(); ++i)
+        ASSERT_NEAR(flat[i], measured[i], 1e-4) << i;
+
+    Volume::setOutput(0, -3.0);
+    const std::vector<double> quieter = predicted();
+    EXPECT_NEAR(quieter[500] - measured[500], -3.0, 1e-4);
+
+    // A band dragged up: the prediction rises at its frequency before the button is released.
+    page->curve()->repaint();
+    QPoint from;
+    for (const BandMarker& marker : EqualizerCurvePainter::bandMarkers)
+        if (marker.band == 12)
+            from = marker.position.toPoint();
+    ASSERT_FALSE(from.isNull());
+    QTest::mousePress(page->curve(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(page->curve(), from - QPoint(0, 12 * step));
+    const double bandHz = DataCenter::activeMode.equalizers[0][12].frequency;
+    ASSERT_GT(DataCenter::activeMode.equalizers[0][12].gain, 0);
+    std::size_t at = 0;
+    while (at + 1 < grid.size() && grid[at] < bandHz)
+        ++at;
+    const std::vector<double> during = predicted();
+    EXPECT_NEAR(during[at] - quieter[at], ResponseCache::freqGainPairs()[at].gain, 1e-4);
+    EXPECT_GT(during[at] - quieter[at], 1.0);
+    QTest::mouseRelease(page->curve(), Qt::LeftButton, {}, from - QPoint(0, 48));
+}
+
+} // namespace
+} // namespace korvell
