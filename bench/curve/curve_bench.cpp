@@ -44,6 +44,26 @@ void BM_CurveInitFilters(benchmark::State& state)
 }
 BENCHMARK(BM_CurveInitFilters)->Unit(benchmark::kMicrosecond);
 
+// The curves of all 16 outputs set up one after the other, as after a
+// download when each output is shown in turn.
+void BM_CurveInitFiltersAllOutputs(benchmark::State& state)
+{
+    busyChannel();
+    for (int output = 1; output < kOutputCount; ++output) {
+        DataCenter::activeMode.equalizers[output] = DataCenter::activeMode.equalizers[0];
+        DataCenter::activeMode.crossOvers[output] = DataCenter::activeMode.crossOvers[0];
+    }
+    for (auto _ : state) {
+        for (int output = 0; output < kOutputCount; ++output) {
+            DataCenter::currentChannel = output;
+            ResponseCache::initFilters();
+            benchmark::DoNotOptimize(ResponseCache::freqGainPairs().data());
+        }
+    }
+    DataCenter::currentChannel = 0;
+}
+BENCHMARK(BM_CurveInitFiltersAllOutputs)->Unit(benchmark::kMicrosecond);
+
 void BM_CurveCrossOverEdit(benchmark::State& state)
 {
     busyChannel();

@@ -1,6 +1,8 @@
 #include "core/curve/response_cache.h"
 
 #include "core/filters/filters.h"
+#include "core/filters/power_decibels.h"
+#include "core/filters/vector_clones.h"
 #include "core/store/data_center.h"
 #include "core/store/slope_order.h"
 #include "core/util/console.h"
@@ -52,16 +54,29 @@ const Grid& grid()
 }
 
 struct State {
+    // The complex responses, made from sections when they are read: the curve
+    // itself needs only the magnitudes.
     std::vector<ComplexVector> filters;
+    std::vector<std::vector<TransferFunction>> sections;
+    std::vector<bool> stale;
     // |H|² of every slot, slot-major: the overall magnitude is their product.
     std::vector<double> magnitudes;
     std::vector<FreqGain> pairs;
+    // The product of every slot's |H|² except othersSlot's, or othersSlot -1
+    // when none is kept. A drag changes one band many times in a row: each
+    // movement then multiplies two rows instead of 38.
+    std::vector<double> others;
+    int othersSlot = -1;
 
     State() { reset(); }
 
     void reset()
     {
+        others.assign(kPoints, 1.0);
+        othersSlot = -1;
         filters.assign(ResponseCache::kSlotCount, ComplexVector(kPoints, Complex(1.0, 0.0)));
+        sections.assign(ResponseCache::kSlotCount, {});
+        stale.assign(ResponseCache::kSlotCount, false);
         magnitudes.assign(static_cast<std::size_t>(ResponseCache::kSlotCount) * kPoints, 1.0);
         const ComplexVector& freqs = grid().freqs;
         pairs.resize(kPoints);
@@ -96,6 +111,42 @@ void evaluatePolynomial(const ComplexVector& c, PointArray& re, PointArray& im)
     }
 }
 
+bool realCoefficients(const ComplexVector& c)
+{
+    return std::all_of(c.begin(), c.end(), [](const Complex& x) { return x.imag() == 0.0; });
+}
+
+bool isRealSecondOrder(const TransferFunction& tf)
+{
+    return !tf.b.empty() && !tf.a.empty() && tf.b.size() <= kMaxCoefficients && tf.a.size() <= kMaxCoefficients &&
+           realCoefficients(tf.b) && realCoefficients(tf.a);
+}
+
+// |H|² of a second-order section with real coefficients (every designed
+// filter) in one pass over the grid: |N|² / |D|², numerator and denominator
+// summed highest power first as polyval sums them. Coefficient k goes with
+// e^{-jkw}; a padded zero adds an exact zero.
+KORVELL_VECTOR_CLONES void realSectionPower(const TransferFunction& tf, double* power)
+{
+    const Grid& g = grid();
+    std::array<double, kMaxCoefficients> b{}, a{};
+    for (std::size_t k = 0; k < tf.b.size(); ++k)
+        b[k] = tf.b[k].real();
+    for (std::size_t k = 0; k < tf.a.size(); ++k)
+        a[k] = tf.a[k].real();
+    const double* z1r = g.powerRe[1].data();
+    const double* z1i = g.powerIm[1].data();
+    const double* z2r = g.powerRe[2].data();
+    const double* z2i = g.powerIm[2].data();
+    for (int i = 0; i < kPoints; ++i) {
+        const double nr = b[2] * z2r[i] + b[1] * z1r[i] + b[0];
+        const double ni = b[2] * z2i[i] + b[1] * z1i[i];
+        const double dr = a[2] * z2r[i] + a[1] * z1r[i] + a[0];
+        const double di = a[2] * z2i[i] + a[1] * z1i[i];
+        power[i] = (nr * nr + ni * ni) / (dr * dr + di * di);
+    }
+}
+
 // (b, a) on the grid into re/im: the precomputed powers for short coefficient
 // lists, the general freqz for anything longer.
 void evaluateSection(const TransferFunction& tf, PointArray& re, PointArray& im)
@@ -124,34 +175,53 @@ void evaluateSection(const TransferFunction& tf, PointArray& re, PointArray& im)
     }
 }
 
-// The slot's response to a cascade of sections on the grid, and its squared
-// magnitude.
-void evaluateSlot(int slot, const std::vector<TransferFunction>& sections)
+// The complex response of a cascade of sections on the grid.
+void evaluateResponse(const std::vector<TransferFunction>& sections, Complex* out)
 {
-    State& s = state();
     PointArray re, im;
     re.fill(1.0);
     im.fill(0.0);
     for (const TransferFunction& section : sections) {
         PointArray sectionRe, sectionIm;
         evaluateSection(section, sectionRe, sectionIm);
-        if (sections.size() == 1) {
-            re = sectionRe;
-            im = sectionIm;
-            break;
-        }
         for (int i = 0; i < kPoints; ++i) {
             const double r = re[i] * sectionRe[i] - im[i] * sectionIm[i];
             im[i] = re[i] * sectionIm[i] + im[i] * sectionRe[i];
             re[i] = r;
         }
     }
-    Complex* out = s.filters[slot].data();
-    double* magnitude = s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = 0; i < kPoints; ++i)
         out[i] = Complex(re[i], im[i]);
-        magnitude[i] = re[i] * re[i] + im[i] * im[i];
+}
+
+// A slot's new cascade of sections: its squared magnitude now, its complex
+// response when it is read.
+void evaluateSlot(int slot, std::vector<TransferFunction> sections)
+{
+    State& s = state();
+    if (slot != s.othersSlot)
+        s.othersSlot = -1; // a slot inside the kept product changed
+    double* magnitude = s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints;
+    if (sections.size() == 1 && isRealSecondOrder(sections.front())) {
+        realSectionPower(sections.front(), magnitude); // a peaking band
+    } else {
+        std::fill(magnitude, magnitude + kPoints, 1.0);
+        for (const TransferFunction& section : sections) {
+            PointArray power;
+            if (isRealSecondOrder(section)) {
+                realSectionPower(section, power.data());
+            } else {
+                PointArray re, im;
+                evaluateSection(section, re, im);
+                for (int i = 0; i < kPoints; ++i)
+                    power[i] = re[i] * re[i] + im[i] * im[i];
+            }
+            for (int i = 0; i < kPoints; ++i)
+                magnitude[i] *= power[i];
+        }
     }
+    s.sections[static_cast<std::size_t>(slot)] = std::move(sections);
+    s.stale[static_cast<std::size_t>(slot)] = true;
 }
 
 void setPeek(int band, int frequency, double gain, double q)
@@ -169,6 +239,16 @@ void setPass(PassFilterKind kind, int order, int frequency)
         evaluateSlot(ResponseCache::kLowPassSlot, filters::zpk2sos(filters::lowpassZpk(order, frequency)));
 }
 
+// The pairs' gains: 10·log10 of the squared magnitude of the overall response.
+void writeDecibels(const std::array<double, kPoints>& power)
+{
+    std::array<double, kPoints> decibels;
+    filters::powerToDecibels(power, decibels);
+    std::vector<FreqGain>& pairs = state().pairs;
+    for (int i = 0; i < kPoints; ++i)
+        pairs[i].gain = decibels[i];
+}
+
 } // namespace
 
 const ComplexVector& ResponseCache::W()
@@ -183,7 +263,15 @@ const ComplexVector& ResponseCache::FREQS()
 
 const std::vector<ComplexVector>& ResponseCache::filters()
 {
-    return state().filters;
+    State& s = state();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const auto index = static_cast<std::size_t>(slot);
+        if (!s.stale[index])
+            continue;
+        evaluateResponse(s.sections[index], s.filters[index].data());
+        s.stale[index] = false;
+    }
+    return s.filters;
 }
 
 const std::vector<FreqGain>& ResponseCache::freqGainPairs()
@@ -198,7 +286,7 @@ void ResponseCache::changePeekFilter(int band, int frequency, double gain, doubl
         return;
     }
     setPeek(band, frequency, gain, q);
-    updateResponse();
+    updateResponseOf(band);
 }
 
 void ResponseCache::changePassFilter(PassFilterKind kind, int order, int frequency)
@@ -220,8 +308,43 @@ void ResponseCache::updateResponse()
         for (int i = 0; i < kPoints; ++i)
             product[i] *= row[i];
     }
-    for (int i = 0; i < kPoints; ++i)
-        s.pairs[i].gain = 10.0 * filters::log10(product[i]);
+    writeDecibels(product);
+}
+
+void ResponseCache::updateResponseOf(int slot)
+{
+    State& s = state();
+    if (slot < 0 || slot >= kSlotCount) {
+        updateResponse();
+        return;
+    }
+    const double* magnitudes = s.magnitudes.data();
+    const double* changed = magnitudes + static_cast<std::size_t>(slot) * kPoints;
+    double* others = s.others.data();
+    std::array<double, kPoints> product;
+    if (s.othersSlot != slot) {
+        // The first change of this slot: the full product, in slot order as
+        // updateResponse forms it, and the product of the others beside it.
+        std::fill(others, others + kPoints, 1.0);
+        std::fill(product.begin(), product.end(), 1.0);
+        for (int other = 0; other < kSlotCount; ++other) {
+            const double* row = magnitudes + static_cast<std::size_t>(other) * kPoints;
+            if (other != slot)
+                for (int i = 0; i < kPoints; ++i)
+                    others[i] *= row[i];
+            if (other == 0) {
+                std::copy(row, row + kPoints, product.begin());
+                continue;
+            }
+            for (int i = 0; i < kPoints; ++i)
+                product[i] *= row[i];
+        }
+        s.othersSlot = slot;
+    } else {
+        for (int i = 0; i < kPoints; ++i)
+            product[i] = others[i] * changed[i];
+    }
+    writeDecibels(product);
 }
 
 void ResponseCache::initFilters()

@@ -47,6 +47,10 @@ class ResponseCache {
     static void changePassFilter(PassFilterKind kind, int order, int frequency);
     // The overall response: the dB value of the product of all 38 slots.
     static void updateResponse();
+    // The same after only slot changed. The product of the other slots is kept
+    // from the first call for a slot until another slot changes, so repeated
+    // changes of one slot (a drag) multiply two rows instead of 38.
+    static void updateResponseOf(int slot);
     // Recomputes every slot from DataCenter::currentChannel of the active mode.
     static void initFilters();
 

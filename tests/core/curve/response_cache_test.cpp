@@ -75,8 +75,8 @@ TEST_F(ResponseCacheTest, SingleBandPeaksAtItsCentre)
 // 1 / (1 + (tan(w/2) / tan(wc/2))^(±2n)).
 double butterworthDecibels(bool high, int order, double cutoff, double hertz)
 {
-    const double ratio = std::tan(filters::kPi * hertz / filters::kSampleRate) /
-                         std::tan(filters::kPi * cutoff / filters::kSampleRate);
+    const double ratio =
+        std::tan(filters::kPi * hertz / filters::kSampleRate) / std::tan(filters::kPi * cutoff / filters::kSampleRate);
     return -10.0 * std::log10(1.0 + std::pow(ratio, (high ? -2.0 : 2.0) * order));
 }
 
@@ -91,8 +91,8 @@ TEST_F(ResponseCacheTest, EverySlopeIsDrawnWithItsRealOrder)
             SCOPED_TRACE(testing::Message() << slope.slope << " dB/oct at " << corner << " Hz");
             for (bool high : {true, false}) {
                 CrossOverModel& crossOver = DataCenter::activeMode.crossOvers[0];
-                crossOver = high ? CrossOverModel{corner, slope.slope, 20000, 0}
-                                 : CrossOverModel{20, 0, corner, slope.slope};
+                crossOver =
+                    high ? CrossOverModel{corner, slope.slope, 20000, 0} : CrossOverModel{20, 0, corner, slope.slope};
                 ResponseCache::initFilters();
                 int compared = 0;
                 for (const FreqGain& pair : ResponseCache::freqGainPairs()) {
@@ -158,6 +158,38 @@ TEST_F(ResponseCacheTest, SingleEditsMatchAFullRecomputation)
     // A band outside 0…35 changes nothing.
     ResponseCache::changePeekFilter(36, 1000, 6.0, 1.0);
     EXPECT_EQ(ResponseCache::freqGainPairs(), edited);
+}
+
+// A drag changes one band many times in a row and keeps the product of the
+// other filters; whatever else changes in between must reach the curve.
+TEST_F(ResponseCacheTest, RepeatedEditsOfOneBandFollowEveryOtherChange)
+{
+    for (int i = 0; i < kBandCount; ++i)
+        band(0, i) = {1, -600 + 40 * i, 25 + 530 * i, 7 + i};
+    ResponseCache::initFilters();
+    const auto steps = [](int band, int from) {
+        for (int step = 0; step < 5; ++step)
+            ResponseCache::changePeekFilter(band, from + 37 * step, -4.0 + step, 1.5);
+    };
+    steps(3, 700);
+    ResponseCache::changePeekFilter(20, 5000, 7.5, 3.0);
+    steps(3, 900); // the kept product must now hold the other band
+    ResponseCache::changePassFilter(PassFilterKind::High, 4, 150);
+    steps(3, 1100); // and the new high-pass
+    const std::vector<FreqGain> dragged = ResponseCache::freqGainPairs();
+    const ComplexVector draggedBand = ResponseCache::filters()[3];
+
+    band(0, 3) = {1, 0, 1100 + 37 * 4, 15}; // the last step: 0 dB at 1248 Hz, Q 1.5
+    band(0, 20) = {1, 750, 5000, 30};
+    DataCenter::activeMode.crossOvers[0].highFrequency = 150;
+    DataCenter::activeMode.crossOvers[0].highSlope = -24;
+    ResponseCache::reset();
+    ResponseCache::initFilters();
+    for (int i = 0; i < ResponseCache::kPointCount; ++i)
+        ASSERT_NEAR(dragged[i].gain, ResponseCache::freqGainPairs()[i].gain, 1e-9) << i;
+    // The complex response read afterwards is the last edit's.
+    for (int i = 0; i < ResponseCache::kPointCount; ++i)
+        ASSERT_NEAR(std::abs(draggedBand[i] - ResponseCache::filters()[3][i]), 0.0, 1e-12) << i;
 }
 
 } // namespace
