@@ -52,6 +52,28 @@ void VirtualDspChannel::fail(const ReplyHandler& onReply, const std::string& met
     reply(onReply, PlatformChannel::Result{false, {}, error});
 }
 
+void VirtualDspChannel::advertise(int generation)
+{
+    if (!_scanning || generation != _scanGeneration)
+        return;
+    const auto& settings = _device.settings();
+    // A real radio never hears the same strength twice in a row.
+    static constexpr int kWobble[] = {0, -2, 1, -3, -1};
+    const int rssi = settings.rssi + kWobble[_advertisements++ % 5];
+    sendEvent(ChannelMap{{"type", "ScanResult"},
+                         {"name", settings.deviceName},
+                         {"deviceId", settings.deviceId},
+                         {"manufacturerData", Bytes{}},
+                         {"rssi", rssi}});
+    if (settings.advertisingInterval <= std::chrono::milliseconds::zero())
+        return;
+    std::weak_ptr<VirtualDspChannel*> self = _self;
+    Scheduler::current().startTimer(settings.advertisingInterval, [self, this, generation] {
+        if (self.lock())
+            advertise(generation);
+    });
+}
+
 void VirtualDspChannel::sendEvent(const ChannelMap& event) const
 {
     if (_handler)
@@ -86,16 +108,8 @@ void VirtualDspChannel::invokeMethod(const std::string& method, const ChannelMap
     } else if (method == "startScan") {
         _scanning = true;
         reply(onReply, {});
-        later([this] {
-            if (!_scanning)
-                return;
-            const auto& settings = _device.settings();
-            sendEvent(ChannelMap{{"type", "ScanResult"},
-                            {"name", settings.deviceName},
-                            {"deviceId", settings.deviceId},
-                            {"manufacturerData", Bytes{}},
-                            {"rssi", -48}});
-        });
+        const int generation = ++_scanGeneration;
+        later([this, generation] { advertise(generation); });
     } else if (method == "stopScan") {
         _scanning = false;
         reply(onReply, {});

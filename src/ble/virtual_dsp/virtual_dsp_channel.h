@@ -43,12 +43,16 @@ private:
     // Checks the "deviceId" (and, when given, "service" and "characteristic") arguments.
     std::string checkTarget(const ChannelMap& arguments, const char* characteristic) const;
 
+    // Sends one advertisement and, while the scan of this generation runs, the next after the interval.
+    void advertise(int generation);
     void connectDevice();
     void disconnectDevice();
 
     VirtualDsp _device;
     MessageHandler _handler;
     bool _scanning = false;
+    int _scanGeneration = 0;
+    int _advertisements = 0;
     bool _connecting = false;
     std::shared_ptr<VirtualDspChannel*> _self;
 };

@@ -101,6 +101,8 @@ VirtualDspSettings VirtualDspDemo::settings()
     settings.routingEnabled = true;
     settings.masks = {0x0FFF, 0xFFFF, 0x000F, 0x0003, 0x003F, 0x00E7, 0xFFFF, 0xFFFF};
     settings.pairBandLimits = {24, 24, 24, 24, 24, 24, 24, 24};
+    // The scan list shows a live signal strength, as with a radio.
+    settings.advertisingInterval = std::chrono::milliseconds(1000);
     return settings;
 }
 

@@ -38,6 +38,11 @@ struct VirtualDspSettings {
     // Scan list entry.
     std::string deviceName = "KORVELL Virtual DSP";
     std::string deviceId = "00:00:5E:00:53:D5";
+    // Signal strength of the advertisements in dBm. With an interval, the
+    // device advertises again that often while a scan runs, a few dB either
+    // side; without one (zero) it advertises once per scan.
+    int rssi = -48;
+    std::chrono::milliseconds advertisingInterval{0};
 
     // Identity: protocol version 1 selects the shorter download; model (10 bytes)
     // and firmware (16 bytes) are sent one character per byte.

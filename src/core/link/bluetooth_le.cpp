@@ -187,7 +187,7 @@ void BluetoothLE::_handleTypedEvent(const std::string& type, const ChannelMap& m
             return drop(type, "\"manufacturerData\" must be bytes or none");
         if (!rssi || !rssi->asInt())
             return drop(type, "\"rssi\" must be an integer");
-        _scanResultController.add(ScanResult{*name, *deviceId});
+        _scanResultController.add(ScanResult{*name, *deviceId, static_cast<int>(*rssi->asInt())});
         return;
     }
     if (type == "ConnectionState") {

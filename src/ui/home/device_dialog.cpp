@@ -8,14 +8,21 @@
 #include "core/protocol/message_center.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/theme.h"
+#include "ui/home/signal_bars.h"
 #include "ui/shell/toast.h"
+#include "ui/widgets/click_button.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvell {
 
@@ -48,19 +55,31 @@ public:
             return 0x2022;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+    // A cursor that shows on the white field even at a glance.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TextCursorWidth)
+            return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 };
 
-QWidget* entryWidget(const QString& title, const QString& deviceId, bool highlighted, bool inert)
+QWidget* entryWidget(const QString& title, const QString& deviceId, int rssi, bool highlighted, bool inert)
 {
     auto* entry = new QWidget();
     entry->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QVBoxLayout(entry);
-    layout->setContentsMargins(10, 6, 10, 6);
-    layout->setSpacing(1);
-    auto* name = new QLabel(title, entry);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(1);
+    auto* name = new QLabel(entry);
+    name->setObjectName(QStringLiteral("deviceName"));
     QFont nameFont = name->font();
     nameFont.setPixelSize(15);
     name->setFont(nameFont);
+    // A long name ends in "…"; the entry's tooltip shows it whole.
+    name->setText(QFontMetrics(nameFont).elidedText(title, Qt::ElideRight, 190));
     const QString nameColour = highlighted ? QStringLiteral("#EFAA18") : (inert ? QStringLiteral("#8A8D96") : QStringLiteral("white"));
     name->setStyleSheet(QStringLiteral("color: %1;").arg(nameColour));
     auto* id = new QLabel(deviceId, entry);
@@ -68,8 +87,23 @@ QWidget* entryWidget(const QString& title, const QString& deviceId, bool highlig
     idFont.setPixelSize(11);
     id->setFont(idFont);
     id->setStyleSheet(QStringLiteral("color: #9A9CA3;"));
-    layout->addWidget(name);
-    layout->addWidget(id);
+    texts->addWidget(name);
+    texts->addWidget(id);
+    row->addLayout(texts, 1);
+
+    auto* strength = new QVBoxLayout();
+    strength->setSpacing(2);
+    auto* bars = new SignalBars(rssi, entry);
+    bars->setObjectName(QStringLiteral("signalBars"));
+    auto* dbm = new QLabel(rssi < 0 ? QStringLiteral("%1 dBm").arg(rssi) : QStringLiteral("-- dBm"), entry);
+    dbm->setObjectName(QStringLiteral("rssi"));
+    QFont dbmFont = dbm->font();
+    dbmFont.setPixelSize(11);
+    dbm->setFont(dbmFont);
+    dbm->setStyleSheet(QStringLiteral("color: #B8BAC2;"));
+    strength->addWidget(bars, 0, Qt::AlignRight);
+    strength->addWidget(dbm, 0, Qt::AlignRight);
+    row->addLayout(strength);
     return entry;
 }
 } // namespace
@@ -78,7 +112,32 @@ DeviceDialog::DeviceDialog(QWidget* host)
     : ModalOverlay(host, QSize(300, 500), bilingual("Device List", "设备列表")),
       _transport(BluetoothLECommunicator::instance())
 {
-    _password = new QLineEdit(panel());
+    auto* statusRow = new QHBoxLayout();
+    statusRow->setSpacing(8);
+    _status = new QLabel(panel());
+    _status->setObjectName(QStringLiteral("scanStatus"));
+    _status->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 12px;"));
+    _busy = new QProgressBar(panel());
+    _busy->setObjectName(QStringLiteral("scanActivity"));
+    _busy->setRange(0, 0); // moving without an end: the scan has no length
+    _busy->setTextVisible(false);
+    _busy->setFixedSize(60, 4);
+    _busy->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 30); border: none; border-radius: 2px; }"
+                                        "QProgressBar::chunk { background: #EFAA18; border-radius: 2px; }"));
+    statusRow->addWidget(_status, 1);
+    statusRow->addWidget(_busy, 0, Qt::AlignVCenter);
+
+    _prompt = new QWidget(panel());
+    _prompt->setObjectName(QStringLiteral("passwordPrompt"));
+    auto* promptLayout = new QVBoxLayout(_prompt);
+    promptLayout->setContentsMargins(0, 0, 0, 0);
+    promptLayout->setSpacing(4);
+    auto* promptLabel = new QLabel(bilingual("Device password (6 digits)", "设备密码（6位数字）"), _prompt);
+    promptLabel->setObjectName(QStringLiteral("passwordLabel"));
+    promptLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
+    _password = new QLineEdit(_prompt);
+    promptLabel->setBuddy(_password);
+    _password->setAccessibleName(promptLabel->text());
     _password->setObjectName(QStringLiteral("passwordField"));
     _password->setEchoMode(QLineEdit::Password);
     auto* bullets = new BulletStyle();
@@ -92,9 +151,18 @@ DeviceDialog::DeviceDialog(QWidget* host)
     passwordFont.setPixelSize(20);
     _password->setFont(passwordFont);
     _password->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid black;"
-                                            "  border-radius: 2px; selection-background-color: #EFAA18; }"));
+                                            "  border-radius: 2px; selection-background-color: #EFAA18; }"
+                                            "QLineEdit:focus { border: 2px solid #EFAA18; }"));
     _password->setContextMenuPolicy(Qt::DefaultContextMenu);
-    _password->hide();
+    _passwordError = new QLabel(_prompt);
+    _passwordError->setObjectName(QStringLiteral("passwordError"));
+    _passwordError->setWordWrap(true);
+    _passwordError->setStyleSheet(QStringLiteral("color: #FF6B5E; font-size: 12px;"));
+    _passwordError->hide();
+    promptLayout->addWidget(promptLabel);
+    promptLayout->addWidget(_password);
+    promptLayout->addWidget(_passwordError);
+    _prompt->hide();
     connect(_password, &QLineEdit::textChanged, this, [this](const QString& text) { _onPasswordChanged(text); });
 
     _list = new QListWidget(panel());
@@ -109,8 +177,19 @@ DeviceDialog::DeviceDialog(QWidget* host)
                                         "QListWidget::item:hover { background: rgba(255, 255, 255, 18); }"));
     connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { _onTap(item); });
 
-    contentLayout()->addWidget(_password);
+    _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
+    _cancel->setObjectName(QStringLiteral("cancelButton"));
+    _cancel->setMinimumWidth(80);
+    _cancel->setOnPressed([this] { finish(std::nullopt); });
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(_cancel);
+
+    contentLayout()->addLayout(statusRow);
+    contentLayout()->addWidget(_prompt);
     contentLayout()->addWidget(_list, 1);
+    contentLayout()->addLayout(buttons);
+    setConfirmKeys(nullptr, [this] { _cancel->click(); });
 
     _transport.startScan([this](const ScanResult& result) { _onScanResult(result); });
     _authentication = TopicSubscription(topics::kAuthenticate, [this](int payload) { _onAuthenticate(payload); });
@@ -119,8 +198,12 @@ DeviceDialog::DeviceDialog(QWidget* host)
         if (payload == kLinkDown && _connectingIndex != -1) {
             _connectTimer.cancel();
             _connectingIndex = -1;
-            _passwordRequested = false;
+            // After a wrong password the prompt stays for the next attempt.
+            if (_retryDeviceId.empty())
+                _passwordRequested = false;
             _redraw();
+            if (_retryPassword)
+                _retry();
         }
     });
     _redraw();
@@ -140,13 +223,39 @@ void DeviceDialog::_onScanResult(const ScanResult& result)
                               [&](const ScanResult& r) { return r.deviceId == result.deviceId; });
     if (known == _scanResults.end()) {
         _scanResults.push_back(result);
+        _sortByStrength();
         _redraw();
         return;
     }
-    if (!result.name.empty() && known->name != result.name) {
+    const bool renamed = !result.name.empty() && known->name != result.name;
+    if (renamed)
         known->name = result.name;
+    const bool strengthChanged = known->rssi != result.rssi;
+    known->rssi = result.rssi;
+    if (renamed) {
+        _sortByStrength();
         _redraw();
+    } else if (strengthChanged && !_strengthTimer.pending()) {
+        // Advertisements come many times a second: the list moves at most once a second.
+        _strengthTimer.start(kStrengthRefresh, [this] {
+            _sortByStrength();
+            _redraw();
+        });
     }
+}
+
+void DeviceDialog::_sortByStrength()
+{
+    std::string connecting;
+    if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
+        connecting = _scanResults[std::size_t(_connectingIndex)].deviceId;
+    std::stable_sort(_scanResults.begin(), _scanResults.end(),
+                     [](const ScanResult& a, const ScanResult& b) { return a.rssi > b.rssi; });
+    if (connecting.empty())
+        return;
+    for (int i = 0; i < int(_scanResults.size()); ++i)
+        if (_scanResults[std::size_t(i)].deviceId == connecting)
+            _connectingIndex = i;
 }
 
 void DeviceDialog::_onTap(QListWidgetItem* item)
@@ -155,6 +264,14 @@ void DeviceDialog::_onTap(QListWidgetItem* item)
     if (_connectingIndex != -1 || isFinished() || index < 0 || index >= int(_scanResults.size()))
         return;
     _connectingIndex = index;
+    _scanning = false;
+    _strengthTimer.cancel();
+    // Another device chosen: the retry of a wrong password is over.
+    if (_scanResults[std::size_t(index)].deviceId != _retryDeviceId) {
+        _retryDeviceId.clear();
+        _retryPassword.reset();
+        _passwordRequested = false;
+    }
     _redraw();
     BluetoothLE::stopScan(); // not started again while the dialog is open
     _transport.connect(_scanResults[static_cast<std::size_t>(index)].deviceId);
@@ -171,13 +288,29 @@ void DeviceDialog::_onAuthenticate(int payload)
         finish(1);
         break;
     case kPasswordNeeded:
+        if (_retryPassword) {
+            // The new attempt after a wrong password: the digits are already typed.
+            const int password = *_retryPassword;
+            _retryPassword.reset();
+            MessageCenter::sendMessage(AuthenticateMessage(password));
+            SessionPassword::remember(password);
+            break;
+        }
         _passwordRequested = true;
         _redraw();
         break;
-    case kPasswordWrong:
-        Toast::showText(bilingual("The password is incorrect, please re-enter", "密码错误，请重新输入"));
+    case kPasswordWrong: {
+        const QString error = bilingual("The password is incorrect, please re-enter", "密码错误，请重新输入");
+        Toast::showText(error);
+        if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
+            _retryDeviceId = _scanResults[std::size_t(_connectingIndex)].deviceId;
+        _retryPassword.reset();
+        _passwordError->setText(error);
+        _passwordRequested = true;
+        _redraw();
         _transport.disconnect();
         break;
+    }
     default:
         break;
     }
@@ -188,19 +321,52 @@ void DeviceDialog::_onPasswordChanged(const QString& text)
     if (text.size() != kPasswordLength)
         return;
     const int password = text.toInt(); // six digits: leading zeros simply do not count
-    MessageCenter::sendMessage(AuthenticateMessage(password));
-    SessionPassword::remember(password); // in memory for this link only (VERIFY greets again)
     _passwordRequested = false;
     _password->clear();
+    if (!_retryDeviceId.empty()) {
+        // The link was dropped after the wrong password: connect again (at once,
+        // or when the old link is down); the device's next request for the
+        // password takes these digits.
+        _retryPassword = password;
+        _passwordError->clear();
+        _redraw();
+        if (_connectingIndex == -1)
+            _retry();
+        return;
+    }
+    MessageCenter::sendMessage(AuthenticateMessage(password));
+    SessionPassword::remember(password); // in memory for this link only (VERIFY greets again)
+    _passwordError->clear();
     _redraw();
+}
+
+void DeviceDialog::_retry()
+{
+    const auto device = std::find_if(_scanResults.begin(), _scanResults.end(),
+                                     [&](const ScanResult& r) { return r.deviceId == _retryDeviceId; });
+    if (device != _scanResults.end())
+        _onTap(_list->item(int(device - _scanResults.begin())));
+}
+
+void DeviceDialog::_showStatus()
+{
+    if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
+        _status->setText(bilingual("Connecting to %1…", "正在连接 %1…").arg(entryTitle(_connectingIndex)));
+    else if (_scanning)
+        _status->setText(bilingual("Scanning for devices…", "正在搜索设备…"));
+    else
+        _status->setText(bilingual("Tap a device to connect", "点击设备进行连接"));
+    _busy->setVisible(_scanning || _connectingIndex != -1);
 }
 
 void DeviceDialog::_redraw()
 {
-    const bool wasShown = !_password->isHidden();
-    _password->setVisible(_passwordRequested);
+    const bool wasShown = !_prompt->isHidden();
+    _prompt->setVisible(_passwordRequested);
+    _passwordError->setVisible(!_passwordError->text().isEmpty());
     if (_passwordRequested && !wasShown)
         _password->setFocus(Qt::OtherFocusReason);
+    _showStatus();
 
     const bool inert = _connectingIndex != -1;
     _list->clear();
@@ -208,8 +374,12 @@ void DeviceDialog::_redraw()
         auto* item = new QListWidgetItem(_list);
         if (inert)
             item->setFlags(Qt::NoItemFlags);
-        QWidget* entry = entryWidget(entryTitle(i), QString::fromStdString(_scanResults[std::size_t(i)].deviceId),
+        const ScanResult& result = _scanResults[std::size_t(i)];
+        QWidget* entry = entryWidget(entryTitle(i), QString::fromStdString(result.deviceId), result.rssi,
                                      i == _connectingIndex, inert && i != _connectingIndex);
+        const QString strength = bilingual("Signal strength %1 dBm", "信号强度 %1 dBm").arg(result.rssi);
+        item->setToolTip(entryTitle(i) + QLatin1Char('\n') + strength);
+        item->setData(Qt::AccessibleTextRole, entryTitle(i) + QStringLiteral(", ") + strength);
         item->setSizeHint(QSize(0, 52));
         _list->setItemWidget(item, entry);
     }
@@ -218,6 +388,7 @@ void DeviceDialog::_redraw()
 void DeviceDialog::dispose()
 {
     _connectTimer.cancel();
+    _strengthTimer.cancel();
     BluetoothLE::stopScan();
     _transport.stopListen();
     _authentication.reset();

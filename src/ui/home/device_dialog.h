@@ -6,22 +6,32 @@
 #include "ui/home/scheduled_timer.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QProgressBar;
 
 namespace korvell {
 
 class BluetoothLECommunicator;
+class ClickButton;
 
-// "Device List": scans for DSPs, lists each device once (in the order first
-// seen, "--" until it advertises a name), and connects to the one tapped. While
-// a connection attempt runs (10 seconds at most, or until the link drops) the
-// list is inert. When the device asks for its password a field appears with the
-// focus; the sixth digit sends it and hides the field. A wrong password shows a
-// toast and drops the link; an accepted connection closes the dialog with true.
+// "Device List": scans for DSPs (saying so while it does), lists each device
+// once with its signal strength, strongest first ("--" until it advertises a
+// name; equal strengths keep the order first seen; strengths are refreshed at
+// most once a second), and connects to the one tapped. While a connection
+// attempt runs (10 seconds at most, or until the link drops) the list is
+// inert. When the device asks for its password a labelled field appears with
+// the focus; the sixth digit sends it and hides the field. A wrong password
+// shows a toast, drops the link and keeps the field open with the error in it;
+// six new digits then connect to the same device again and answer its
+// password request by themselves. An accepted connection closes the dialog
+// with true; CANCEL, Escape or a click outside close it without a result.
 // Closing it in any way stops the scan.
 class DeviceDialog : public ModalOverlay {
     Q_OBJECT
@@ -29,6 +39,7 @@ class DeviceDialog : public ModalOverlay {
 public:
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr int kPasswordLength = 6;
+    static constexpr std::chrono::seconds kStrengthRefresh{1};
 
     explicit DeviceDialog(QWidget* host);
     ~DeviceDialog() override;
@@ -38,6 +49,11 @@ public:
     bool passwordRequested() const { return _passwordRequested; }
     QListWidget* list() const { return _list; }
     QLineEdit* passwordField() const { return _password; }
+    // The password prompt: its label, the field and the error line.
+    QWidget* passwordPrompt() const { return _prompt; }
+    QLabel* passwordError() const { return _passwordError; }
+    QLabel* scanStatus() const { return _status; }
+    ClickButton* cancelButton() const { return _cancel; }
     // The title shown for entry i ("--" for a device without a name).
     QString entryTitle(int i) const;
 
@@ -50,16 +66,32 @@ private:
     void _onAuthenticate(int payload);
     void _onPasswordChanged(const QString& text);
     void _redraw();
+    // Strongest first, equal strengths in the order they were; the device being
+    // connected keeps its mark.
+    void _sortByStrength();
+    void _showStatus();
+    // Connects again to the device whose password was wrong.
+    void _retry();
 
     BluetoothLECommunicator& _transport;
     std::vector<ScanResult> _scanResults;
     int _connectingIndex = -1;
     bool _passwordRequested = false;
+    // After a wrong password: the device to try again and the digits typed for it.
+    std::string _retryDeviceId;
+    std::optional<int> _retryPassword;
+    bool _scanning = true;
+    ScheduledTimer _strengthTimer;
     ScheduledTimer _connectTimer;
     TopicSubscription _authentication;
     TopicSubscription _connection;
+    QWidget* _prompt = nullptr;
     QLineEdit* _password = nullptr;
+    QLabel* _passwordError = nullptr;
+    QLabel* _status = nullptr;
+    QProgressBar* _busy = nullptr;
     QListWidget* _list = nullptr;
+    ClickButton* _cancel = nullptr;
 };
 
 } // namespace korvell

@@ -12,6 +12,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,6 +43,19 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
         if (main && main->windowHandle())
             main->close();
     });
+
+    const QColor windowGlyph(0x9A, 0x9C, 0xA3);
+    _minimize = new IconButton(MaterialIcons::kMinimize, 18, windowGlyph, this);
+    _minimize->setObjectName(QStringLiteral("minimizeButton"));
+    _minimize->setFixedSize(20, 20);
+    _minimize->setToolTip(bilingual("Minimise", "最小化"));
+    _minimize->setAccessibleName(bilingual("Minimise", "最小化"));
+    _minimize->setOnPressed([this] { window()->showMinimized(); });
+    _maximize = new IconButton(MaterialIcons::kCropSquare, 17, windowGlyph, this);
+    _maximize->setObjectName(QStringLiteral("maximizeButton"));
+    _maximize->setFixedSize(20, 20);
+    _maximize->setOnPressed([this] { _toggleMaximized(); });
+    _close->setAccessibleName(bilingual("Close", "关闭"));
 
     _undo = new IconButton(kUndoGlyph, 22, kInactiveGlyph, this);
     _undo->setObjectName(QStringLiteral("undoButton"));
@@ -81,6 +95,10 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
     layout->addWidget(_connection, 0, Qt::AlignVCenter);
     layout->addSpacing(24);
+    layout->addWidget(_minimize, 0, Qt::AlignVCenter);
+    layout->addSpacing(10);
+    layout->addWidget(_maximize, 0, Qt::AlignVCenter);
+    layout->addSpacing(10);
     layout->addWidget(_close, 0, Qt::AlignVCenter);
 
     _historyListener = History::instance().addListener([this] { _showHistory(); });
@@ -91,6 +109,7 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
     _showHistory();
     _showVerify();
     _showOffline();
+    _showWindowState();
 }
 
 void HeaderBar::setOnVerify(std::function<void()> onVerify)
@@ -124,6 +143,24 @@ void HeaderBar::_showOffline()
     _offline->setVisible(!DataCenter::connected);
 }
 
+void HeaderBar::_showWindowState()
+{
+    const bool maximized = window()->isMaximized();
+    _maximize->setGlyph(maximized ? MaterialIcons::kFilterNone : MaterialIcons::kCropSquare);
+    const QString text = maximized ? bilingual("Restore size", "还原") : bilingual("Maximise", "最大化");
+    _maximize->setToolTip(text);
+    _maximize->setAccessibleName(text);
+}
+
+void HeaderBar::_toggleMaximized()
+{
+    QWidget* main = window();
+    if (main->isMaximized())
+        main->showNormal();
+    else
+        main->showMaximized();
+}
+
 void HeaderBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -136,32 +173,72 @@ void HeaderBar::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    // Let the window system move the window where it can (it knows about
-    // screens, snapping and Wayland); otherwise follow the pointer ourselves.
-    QWindow* handle = window()->windowHandle();
-    if (handle && handle->startSystemMove()) {
-        event->accept();
-        return;
-    }
-    _dragging = true;
-    _grabOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    // The move starts once the pointer travels, so a double-click stays a double-click.
+    _pressed = true;
+    _dragging = false;
+    _pressPosition = event->globalPosition().toPoint();
+    _grabOffset = _pressPosition - window()->frameGeometry().topLeft();
     event->accept();
 }
 
 void HeaderBar::mouseMoveEvent(QMouseEvent* event)
 {
-    if (_dragging && (event->buttons() & Qt::LeftButton)) {
-        window()->move(event->globalPosition().toPoint() - _grabOffset);
-        event->accept();
+    if (!_pressed || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    QWidget::mouseMoveEvent(event);
+    event->accept();
+    const QPoint global = event->globalPosition().toPoint();
+    if (!_dragging) {
+        if ((global - _pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        QWidget* main = window();
+        if (main->isMaximized())
+            return; // a maximised window stays put; double-click gives it its normal size
+        // Let the window system move the window where it can (it knows about
+        // screens, snapping and Wayland); otherwise follow the pointer ourselves.
+        QWindow* handle = main->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            _pressed = false;
+            return;
+        }
+        _dragging = true;
+    }
+    window()->move(global - _grabOffset);
 }
 
 void HeaderBar::mouseReleaseEvent(QMouseEvent* event)
 {
+    _pressed = false;
     _dragging = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+void HeaderBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    _pressed = false;
+    _toggleMaximized();
+    event->accept();
+}
+
+void HeaderBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The bar learns of the window's maximised state from the window it is shown in.
+    window()->removeEventFilter(this);
+    window()->installEventFilter(this);
+    _showWindowState();
+}
+
+bool HeaderBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::WindowStateChange)
+        _showWindowState();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korvell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 namespace korvell {
@@ -8,26 +9,54 @@ class Toast;
 class VoxtrelApp;
 
 // The frameless desktop window: the application root with the toast overlay
-// around it. It opens centred at 1280 x 600 and cannot be made smaller.
+// around it. The first time it opens centred at 1280 x 600; after that at the
+// size, place and maximised state it had when it was last closed (kept in the
+// application's settings). It cannot be made smaller than 1280 x 600. A thin
+// border around the content resizes it from every edge and corner.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kMinimumWidth = 1280;
     static constexpr int kMinimumHeight = 600;
+    // The width of the resizing border (none while maximised).
+    static constexpr int kResizeBorder = 4;
+    static constexpr char kGeometryKey[] = "window/geometry";
+    static constexpr char kMaximizedKey[] = "window/maximized";
 
     explicit MainWindow(QWidget* parent = nullptr);
 
     VoxtrelApp* app() const { return _app; }
     Toast* toast() const { return _toast; }
 
-    // The window set-up: minimum size, size, centred on its screen, shown. Runs once.
+    // The window set-up: minimum size, then the remembered geometry or the
+    // default size centred on its screen, shown. Runs once.
     void setUpAndShow();
+    // Maximised <-> normal (the header's button and double-click).
+    void toggleMaximized();
+
+    // The edges of the window under a point of the window (none inside the content).
+    Qt::Edges edgesAt(const QPoint& pos) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void _rememberGeometry();
+    void _showBorder();
+
     VoxtrelApp* _app = nullptr;
     Toast* _toast = nullptr;
     bool _setUp = false;
+    // A resize followed by hand where the window system cannot do it.
+    Qt::Edges _resizing;
+    QPoint _pressGlobal;
+    QRect _pressGeometry;
 };
 
 } // namespace korvell

@@ -103,6 +103,34 @@ TEST_F(Channel, IsAvailableAndTheScanFindsTheOneDevice)
     EXPECT_FALSE(channel->scanning());
 }
 
+TEST_F(Channel, WithAnIntervalTheDeviceAdvertisesAgainWhileTheScanRunsWithAMovingStrength)
+{
+    VirtualDspSettings settings;
+    settings.rssi = -55;
+    settings.advertisingInterval = std::chrono::milliseconds(1000);
+    channel = std::make_unique<VirtualDspChannel>(settings);
+    channel->setMessageHandler([this](const ChannelMap& event) { events.push_back(event); });
+    channel->invokeMethod("startScan", {}, nullptr);
+    clock.advance(std::chrono::milliseconds(3100));
+    const auto found = fresh();
+    ASSERT_EQ(found.size(), 4u) << "at once, then after 1, 2 and 3 seconds";
+    std::vector<std::int64_t> strengths;
+    for (const ChannelMap& event : found) {
+        ASSERT_NE(event.at("rssi").asInt(), nullptr);
+        strengths.push_back(*event.at("rssi").asInt());
+        EXPECT_NEAR(double(strengths.back()), -55.0, 3.0);
+    }
+    EXPECT_NE(strengths[0], strengths[1]);
+
+    // A scan started again runs one chain of advertisements, not two.
+    channel->invokeMethod("startScan", {}, nullptr);
+    clock.advance(std::chrono::milliseconds(1050));
+    EXPECT_EQ(fresh().size(), 2u);
+    channel->invokeMethod("stopScan", {}, nullptr);
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_TRUE(fresh().empty());
+}
+
 TEST_F(Channel, ConnectionSequenceAnswersWithTheEventMapsOfARealBackend)
 {
     EXPECT_TRUE(call("connect", {{"deviceId", id}}).ok);

@@ -1,6 +1,8 @@
 #include "ui/pages/delay_phase/delay_phase_page.h"
 
 #include "core/models/delay.h"
+#include "core/models/device.h"
+#include "core/models/effect.h"
 #include "core/models/phase.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/store/data_center.h"
@@ -29,6 +31,7 @@ protected:
     {
         HostFixture::SetUp();
         KeyedDebouncer::cancelAllPending();
+        DelayPhasePage::forgetGroups();
         page = std::make_unique<DelayPhasePage>();
         page->resize(1280, 470);
         page->show();
@@ -261,17 +264,41 @@ TEST_F(DelayPhasePageTest, PhaseOfAGroupedOutputInvertsOnlyThatOutput)
     EXPECT_EQ(page->phaseButton(3)->text(), QStringLiteral("0°"));
 }
 
-TEST_F(DelayPhasePageTest, LeavingThePageClearsTheGroupButKeepsDelays)
+TEST_F(DelayPhasePageTest, TheGroupOutlivesLeavingRebuildingAndModeSwitches)
 {
+    DataCenter::savedModes = 0b11;
     setStoredMs(7, 3.0);
+    setStoredMs(9, 1.0);
     Delay::notify();
     group({7, 9});
-    EXPECT_TRUE(page->isGrouped(7));
+    EXPECT_TRUE(page->groupSummary()->text().contains(QStringLiteral("4R, 5R")));
     page->hide();
     page->show();
-    EXPECT_FALSE(page->isGrouped(7));
-    EXPECT_FALSE(page->groupBox(9)->isChecked());
-    EXPECT_EQ(stored(7), 150);
+    Effect::set(1);
+    Effect::set(0);
+    page = std::make_unique<DelayPhasePage>();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    EXPECT_TRUE(page->isGrouped(7));
+    EXPECT_TRUE(page->groupBox(9)->isChecked());
+    EXPECT_FALSE(page->groupBox(8)->isChecked());
+    EXPECT_TRUE(page->groupSummary()->text().contains(QStringLiteral("4R, 5R")));
+    // The rebuilt page still steps the group together.
+    step(9, Qt::Key_Up);
+    EXPECT_EQ(stored(7), 151);
+    EXPECT_EQ(stored(9), 51);
+}
+
+TEST_F(DelayPhasePageTest, ALongNameEndsInAnEllipsisAndShowsWholeInItsTooltip)
+{
+    const QFont before = page->nameLabel(0)->font();
+    Device::instance().setOutputName(0, "Tweeter left door");
+    Device::notify();
+    EXPECT_TRUE(page->nameLabel(0)->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(page->nameLabel(0)->toolTip(), QStringLiteral("Tweeter left door"));
+    EXPECT_EQ(page->nameLabel(0)->font().pixelSize(), page->nameLabel(1)->font().pixelSize());
+    EXPECT_EQ(page->nameLabel(0)->font(), before);
+    EXPECT_TRUE(page->nameLabel(1)->toolTip().isEmpty());
 }
 
 TEST_F(DelayPhasePageTest, GroupBoxesTakeNoKeyboardFocus)

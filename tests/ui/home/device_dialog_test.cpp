@@ -1,9 +1,11 @@
 #include "core/bus/topics.h"
 #include "core/protocol/message/authenticate_message.h"
 #include "ui/home/device_dialog.h"
+#include "ui/widgets/click_button.h"
 
 #include "home_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -157,6 +159,85 @@ TEST_F(DeviceDialogTest, ALinkThatDropsDuringTheAttemptFreesTheList)
     EXPECT_EQ(dialog->connectingIndex(), -1);
     EXPECT_FALSE(dialog->passwordRequested());
     EXPECT_FALSE(closed);
+}
+
+TEST_F(DeviceDialogTest, StrongestDevicesComeFirstAndStrengthsRefreshAtMostOnceASecond)
+{
+    EXPECT_EQ(dialog->scanStatus()->text(), QStringLiteral("Scanning for devices…"));
+    platform.injectScanResult("Far", "AA:01", -85);
+    platform.injectScanResult("Near", "BB:02", -50);
+    platform.injectScanResult("Same as far", "CC:03", -85);
+    ASSERT_EQ(dialog->list()->count(), 3);
+    EXPECT_EQ(dialog->entryTitle(0), QStringLiteral("Near"));
+    EXPECT_EQ(dialog->entryTitle(1), QStringLiteral("Far")) << "equal strengths keep the order first seen";
+    EXPECT_EQ(dialog->entryTitle(2), QStringLiteral("Same as far"));
+    auto* shown = dialog->list()->itemWidget(dialog->list()->item(0))->findChild<QLabel*>(QStringLiteral("rssi"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("-50 dBm"));
+
+    // The far device comes closer: the list follows within a second, not at every advertisement.
+    platform.injectScanResult("Far", "AA:01", -40);
+    platform.injectScanResult("Far", "AA:01", -42);
+    EXPECT_EQ(dialog->entryTitle(0), QStringLiteral("Near"));
+    clock.advance(DeviceDialog::kStrengthRefresh);
+    EXPECT_EQ(dialog->entryTitle(0), QStringLiteral("Far"));
+    EXPECT_EQ(dialog->scanResults()[0].rssi, -42);
+    EXPECT_TRUE(dialog->list()->item(0)->toolTip().contains(QStringLiteral("-42 dBm")));
+
+    tap(1);
+    EXPECT_EQ(transport().deviceId(), std::optional<std::string>("BB:02"));
+    EXPECT_EQ(dialog->scanStatus()->text(), QStringLiteral("Connecting to Near…"));
+}
+
+TEST_F(DeviceDialogTest, CancelAndEscapeCloseWithoutAResultAndStopTheScan)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(transport().listening());
+    EXPECT_EQ(platform.callCount("stopScan"), 1);
+
+    closed = false;
+    auto* second = new DeviceDialog(window.get());
+    second->setOnClosed([this](ModalOverlay::Result r) {
+        closed = true;
+        result = r;
+    });
+    second->open();
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(DeviceDialogTest, AfterAWrongPasswordTheDigitsWaitForTheLinkToDropThenReconnect)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    platform.injectScanResult("DSP-B", "BB:02");
+    tap(0);
+    platform.injectConnectionState("AA:01", "connected");
+    publish(topics::kAuthenticate, 0);
+    QTest::keyClicks(dialog->passwordField(), "000001");
+    publish(topics::kAuthenticate, -1);
+    EXPECT_TRUE(dialog->passwordPrompt()->isVisible());
+    EXPECT_EQ(dialog->passwordError()->text(), QStringLiteral("The password is incorrect, please re-enter"));
+    // Typed before the old link is down: nothing goes out on it.
+    QTest::keyClicks(dialog->passwordField(), "000002");
+    flushWrites();
+    EXPECT_EQ(authenticateFrames(), 1);
+    EXPECT_EQ(platform.callCount("connect"), 1);
+    platform.injectConnectionState("AA:01", "disconnected");
+    EXPECT_EQ(platform.callCount("connect"), 2);
+    EXPECT_EQ(transport().deviceId(), std::optional<std::string>("AA:01"));
+    EXPECT_FALSE(dialog->passwordPrompt()->isVisible());
+    platform.injectConnectionState("AA:01", "connected");
+    publish(topics::kAuthenticate, 0);
+    flushWrites();
+    EXPECT_EQ(authenticateFrames(), 2) << "the device's request is answered with the new digits";
+    EXPECT_FALSE(dialog->passwordPrompt()->isVisible());
+    publish(topics::kAuthenticate, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(1));
 }
 
 TEST_F(DeviceDialogTest, ClickingOutsideDismissesWithoutAResult)

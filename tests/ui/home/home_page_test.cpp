@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -154,6 +155,46 @@ TEST_F(HomePageTest, DismissedWriteDialogStoresAndSendsNothing)
     flushWrites();
     EXPECT_EQ(openOverlay<WriteModeDialog>(), nullptr);
     EXPECT_EQ(DataCenter::savedModes, 0);
+    EXPECT_TRUE(framesWithCode(SaveMessage::kCode).empty());
+}
+
+TEST_F(HomePageTest, WriteDialogReadsInOrderMarksCurrentAndStoredModesAndCancelsByKey)
+{
+    build();
+    connectDevice();
+    DataCenter::savedModes = 0b010010; // MODE 2 and MODE 5 stored
+    DataCenter::activeIndex = 1;
+    click(bar()->writeButton());
+    WriteModeDialog* dialog = openOverlay<WriteModeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // Reading order: 1 2 3 on the first row, 4 5 6 below.
+    for (int index = 0; index + 1 < WriteModeDialog::kModeCount; ++index) {
+        const QPoint here = dialog->modeButton(index)->mapTo(dialog, QPoint());
+        const QPoint next = dialog->modeButton(index + 1)->mapTo(dialog, QPoint());
+        if (index == 2)
+            EXPECT_GT(next.y(), here.y()) << "MODE 4 starts the second row";
+        else
+            EXPECT_TRUE(next.y() == here.y() && next.x() > here.x()) << "MODE " << index + 2;
+    }
+    EXPECT_EQ(dialog->modeNote(1)->text(), QStringLiteral("CURRENT · STORED"));
+    EXPECT_EQ(dialog->modeNote(4)->text(), QStringLiteral("STORED"));
+    EXPECT_TRUE(dialog->modeNote(0)->text().isEmpty());
+    // Writing into another mode marks it stored at once.
+    Effect::saveTo(2);
+    EXPECT_EQ(dialog->modeNote(2)->text(), QStringLiteral("STORED"));
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    flushWrites();
+    EXPECT_EQ(openOverlay<WriteModeDialog>(), nullptr);
+    EXPECT_TRUE(framesWithCode(SaveMessage::kCode).empty());
+
+    click(bar()->writeButton());
+    dialog = openOverlay<WriteModeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->cancelButton());
+    flushWrites();
+    EXPECT_EQ(openOverlay<WriteModeDialog>(), nullptr);
+    EXPECT_EQ(DataCenter::savedModes, 0b010110);
     EXPECT_TRUE(framesWithCode(SaveMessage::kCode).empty());
 }
 
@@ -359,6 +400,87 @@ TEST_F(HomeInWindowTest, DraggingTheHeaderBarMovesTheWindow)
     QApplication::sendEvent(header, &move);
     QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, grab + QPoint(30, 40));
     EXPECT_EQ(main.pos(), before + QPoint(30, 40));
+}
+
+TEST_F(HomeInWindowTest, HeaderButtonsAndDoubleClickMinimiseAndMaximise)
+{
+    MainWindow main;
+    main.setUpAndShow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    HeaderBar* header = qobject_cast<MyHomePage*>(main.app()->home())->headerBar();
+    EXPECT_EQ(header->maximizeButton()->toolTip(), QStringLiteral("Maximise"));
+    QTest::mouseClick(header->maximizeButton(), Qt::LeftButton);
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_EQ(header->maximizeButton()->toolTip(), QStringLiteral("Restore size"));
+    QTest::mouseDClick(header, Qt::LeftButton, Qt::NoModifier, QPoint(400, 20));
+    EXPECT_FALSE(main.isMaximized());
+    QTest::mouseDClick(header, Qt::LeftButton, Qt::NoModifier, QPoint(400, 20));
+    EXPECT_TRUE(main.isMaximized());
+    // A double-click on a button is that button's, not the bar's.
+    QTest::mouseDClick(header->verifyButton(), Qt::LeftButton);
+    EXPECT_TRUE(main.isMaximized());
+    QTest::mouseClick(header->minimizeButton(), Qt::LeftButton);
+    EXPECT_TRUE(main.windowState().testFlag(Qt::WindowMinimized));
+}
+
+TEST_F(HomeInWindowTest, EdgesAndCornersResizeButNeverBelowTheMinimum)
+{
+    MainWindow main;
+    main.setUpAndShow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.setGeometry(100, 80, 1300, 640);
+    const auto drag = [&main](QPoint from, QPoint by) {
+        QTest::mousePress(&main, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), main.mapToGlobal(QPointF(from + by)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &move);
+        QTest::mouseRelease(&main, Qt::LeftButton, Qt::NoModifier, from + by);
+    };
+    struct Case {
+        const char* what;
+        QPoint from; // in the window before the drag
+        QPoint by;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"bottom-right corner", {1298, 638}, {50, 30}, {100, 80, 1350, 670}},
+        {"left edge", {1, 300}, {-20, 0}, {80, 80, 1370, 670}},
+        {"top edge past the minimum", {600, 1}, {0, 200}, {80, 150, 1370, 600}},
+        {"top-left corner, the corner reach", {8, 1}, {-10, -10}, {70, 140, 1380, 610}},
+        {"right edge past the minimum", {1378, 300}, {-500, 0}, {70, 140, 1280, 610}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(main.edgesAt(c.from), Qt::Edges()) << c.what;
+        drag(c.from, c.by);
+        EXPECT_EQ(main.geometry(), c.expected) << c.what;
+    }
+    EXPECT_EQ(main.edgesAt(QPoint(600, 300)), Qt::Edges()) << "the middle is content";
+    main.showMaximized();
+    EXPECT_EQ(main.edgesAt(QPoint(1, 300)), Qt::Edges()) << "a maximised window has no border";
+}
+
+TEST_F(HomeInWindowTest, SizePlaceAndMaximisedStateAreRememberedAcrossRestarts)
+{
+    {
+        MainWindow first;
+        first.setUpAndShow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        first.setGeometry(60, 70, 1400, 700);
+        first.close();
+    }
+    {
+        MainWindow second;
+        second.setUpAndShow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+        EXPECT_EQ(second.geometry(), QRect(60, 70, 1400, 700));
+        second.showMaximized();
+        second.close();
+    }
+    MainWindow third;
+    third.setUpAndShow();
+    EXPECT_TRUE(third.isMaximized());
+    third.showNormal();
+    EXPECT_EQ(third.size(), QSize(1400, 700)) << "the normal size under the maximised one";
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "core/util/console_capture.h"
 #include "core/util/manual_clock.h"
 #include "ui/home/command_bar.h"
+#include "ui/home/connection_area.h"
+#include "ui/home/device_dialog.h"
 #include "ui/home/header_bar.h"
 #include "ui/home/import_dialog.h"
 #include "ui/home/init_dialog.h"
@@ -40,6 +42,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -321,6 +324,48 @@ TEST_F(LinkSafetyTest, ADownloadCutShortIsAFailureAndKeepsTheModeNumberItCarried
     connect();
     EXPECT_TRUE(DataCenter::initialized);
     EXPECT_EQ(DataCenter::activeIndex, 2);
+}
+
+TEST_F(LinkSafetyTest, AWrongPasswordKeepsThePromptAndTheNextDigitsReconnectByThemselves)
+{
+    VirtualDspSettings settings;
+    settings.passwordRequired = true;
+    settings.password = 123456;
+    settings.rssi = -67;
+    makeDevice(settings);
+    click(home->headerBar()->connectionArea()->button());
+    auto* dialog = openOverlay<DeviceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->scanStatus()->text(), QStringLiteral("Scanning for devices…"));
+    clock.advance(std::chrono::milliseconds(50));
+    ASSERT_EQ(dialog->list()->count(), 1);
+    EXPECT_EQ(dialog->scanResults()[0].rssi, -67);
+    const QRect entry = dialog->list()->visualItemRect(dialog->list()->item(0));
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+    clock.advance(std::chrono::milliseconds(500));
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->passwordPrompt()->isVisible());
+    EXPECT_TRUE(dialog->passwordField()->hasFocus());
+
+    QTest::keyClicks(dialog->passwordField(), "111111");
+    clock.advance(std::chrono::milliseconds(500));
+    QApplication::processEvents();
+    EXPECT_FALSE(dsp->linked()) << "the wrong password drops the link";
+    ASSERT_EQ(openOverlay<DeviceDialog>(), dialog);
+    EXPECT_TRUE(dialog->passwordPrompt()->isVisible());
+    EXPECT_EQ(dialog->passwordError()->text(), QStringLiteral("The password is incorrect, please re-enter"));
+    EXPECT_TRUE(dialog->passwordError()->isVisible());
+
+    QTest::keyClicks(dialog->passwordField(), "123456");
+    clock.advance(std::chrono::seconds(2));
+    QApplication::processEvents();
+    EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr) << "accepted without another tap";
+    EXPECT_TRUE(dsp->device().passwordAccepted());
+    clock.advance(std::chrono::seconds(5));
+    QApplication::processEvents();
+    EXPECT_TRUE(DataCenter::connected);
+    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_FALSE(console.contains("123456"));
 }
 
 TEST_F(LinkSafetyTest, TextsExistInChinese)

@@ -10,7 +10,6 @@
 #include "ui/widgets/entry_field.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,14 +20,12 @@ namespace korvell {
 
 namespace {
 
-constexpr int kNameWidth = 56;
+constexpr int kNameWidth = 72;
 constexpr int kDelayWidth = 160;
 constexpr int kPhaseWidth = 40;
-constexpr int kNamePixelSize = 16;
+constexpr int kNamePixelSize = 14;
 // Steps arrive as sums of binary fractions; a hair outside the range still counts as inside.
 constexpr double kRangeTolerance = 1e-9;
-
-constexpr int kSmallestNamePixelSize = 9;
 
 // child centred in a cell as high as the delay field.
 QWidget* besideField(QWidget* child, int height, QWidget* parent)
@@ -45,20 +42,33 @@ QWidget* besideField(QWidget* child, int height, QWidget* parent)
 
 DelayPhasePage::DelayPhasePage(QWidget* parent) : QWidget(parent)
 {
-    auto* columns = new QHBoxLayout(this);
-    columns->setContentsMargins(12, 0, 12, 0);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(12, 10, 12, 10);
+    page->setSpacing(0);
+    _summary = new QLabel(this);
+    _summary->setObjectName(QStringLiteral("groupSummary"));
+    _summary->setAlignment(Qt::AlignCenter);
+    _summary->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 13px;"));
+    page->addWidget(_summary);
+    page->addStretch(1);
+
+    auto* columns = new QHBoxLayout();
     columns->setSpacing(0);
     columns->addStretch(1);
     for (const auto& column : kColumns) {
         auto* rows = new QVBoxLayout();
-        rows->setSpacing(18);
-        rows->addStretch(1);
-        for (const int output : column)
+        rows->setSpacing(10);
+        rows->addWidget(_buildHeader());
+        // The rows share the page's height rather than bunching in the middle.
+        for (const int output : column) {
+            rows->addStretch(1);
             rows->addWidget(_buildRow(output));
-        rows->addStretch(1);
+        }
         columns->addLayout(rows);
         columns->addStretch(1);
     }
+    page->addLayout(columns, 12);
+    page->addStretch(1);
 
     _deviceListener = Device::instance().addListener([this] { _showNames(); });
     _delayListener = Delay::instance().addListener([this] { _showDelays(); });
@@ -92,6 +102,8 @@ QWidget* DelayPhasePage::_buildRow(int output)
 
     parts.group = new GroupCheckBox(rowWidget);
     parts.group->setObjectName(QStringLiteral("group%1").arg(output));
+    parts.group->setToolTip(bilingual("Group: grouped outputs step their delays together",
+                                      "编组：同组的输出一起步进延时"));
     connect(parts.group, &QAbstractButton::clicked, this, [this, output](bool checked) { _setGrouped(output, checked); });
 
     parts.name = new QLabel(rowWidget);
@@ -115,6 +127,7 @@ QWidget* DelayPhasePage::_buildRow(int output)
     parts.phase->setRadii(30, 30);
     parts.phase->setFixedWidth(kPhaseWidth);
     parts.phase->setOnChanged([this, output](bool inverted) { _setPhase(output, inverted); });
+    parts.phase->setToolTip(bilingual("Phase: 0° normal, 180° inverted", "相位：正相为0°，反相为180°"));
 
     // The tick, the name and the phase line up with the delay field, above the distance line.
     const int fieldHeight = std::max(parts.delay->field()->minimumHeight(), parts.delay->field()->sizeHint().height());
@@ -123,6 +136,28 @@ QWidget* DelayPhasePage::_buildRow(int output)
     row->addWidget(parts.delay, 0, Qt::AlignTop);
     row->addWidget(besideField(parts.phase, fieldHeight, rowWidget), 0, Qt::AlignTop);
     return rowWidget;
+}
+
+QWidget* DelayPhasePage::_buildHeader()
+{
+    // Headings over the parts of the rows below, at the rows' widths.
+    auto* header = new QWidget(this);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const auto heading = [header](const QString& text, int width) {
+        auto* label = new QLabel(text, header);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(width);
+        label->setStyleSheet(QStringLiteral("color: #9A9CA3; font-size: 11px;"));
+        return label;
+    };
+    // The tick's heading spans the tick and the name, which it groups.
+    layout->addWidget(heading(bilingual("GROUP / OUT", "编组 / 输出"), GroupCheckBox::kSize + 6 + kNameWidth));
+    layout->addWidget(heading(bilingual("DELAY", "延时"), kDelayWidth));
+    layout->addWidget(heading(bilingual("PHASE", "相位"), kPhaseWidth));
+    layout->addStretch(1);
+    return header;
 }
 
 std::vector<int> DelayPhasePage::_channels(int output) const
@@ -168,16 +203,12 @@ void DelayPhasePage::_showNames()
     for (int output = 0; output < kOutputCount; ++output) {
         QLabel* label = _rows[static_cast<std::size_t>(output)].name;
         const QString name = QString::fromStdString(device.outputName(output));
-        // Long custom names shrink to the column instead of being cut.
-        QFont font = label->font();
-        int pixelSize = kNamePixelSize;
-        font.setPixelSize(pixelSize);
-        while (pixelSize > kSmallestNamePixelSize && QFontMetrics(font).horizontalAdvance(name) > kNameWidth) {
-            font.setPixelSize(--pixelSize);
-        }
-        label->setFont(font);
-        label->setText(name);
+        // One size for every name; a long one ends in "…" and shows whole in the tooltip.
+        const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth);
+        label->setText(shown);
+        label->setToolTip(shown == name ? QString() : name);
     }
+    _showGroups();
 }
 
 void DelayPhasePage::_showDelays()
@@ -200,18 +231,18 @@ void DelayPhasePage::_showPhases()
 
 void DelayPhasePage::_showGroups()
 {
-    for (int output = 0; output < kOutputCount; ++output)
+    QStringList grouped;
+    const auto& device = Device::instance();
+    for (int output = 0; output < kOutputCount; ++output) {
         _rows[static_cast<std::size_t>(output)].group->setChecked(isGrouped(output));
-}
-
-void DelayPhasePage::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // Leaving the page drops the group; a minimised window is not leaving it.
-    if (!event->spontaneous()) {
-        _grouped.fill(false);
-        _showGroups();
+        if (isGrouped(output))
+            grouped << QString::fromStdString(device.outputName(output));
     }
+    _summary->setText(grouped.isEmpty()
+                          ? bilingual("Tick outputs to group them: a delay step then moves every grouped output",
+                                      "勾选输出即可编组：步进延时时同组输出一起移动")
+                          : bilingual("Group: %1 (delay steps move them together)", "编组：%1（延时步进时一起移动）")
+                                .arg(grouped.join(QStringLiteral(", "))));
 }
 
 } // namespace korvell

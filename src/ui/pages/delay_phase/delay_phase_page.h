@@ -18,8 +18,10 @@ class DelayBox;
 
 // The "DELAY/PHASE" page: for every output its name, its delay in milliseconds
 // with the matching distance, and its phase. Outputs ticked into the group step
-// their delays together; the ticks belong to the page and are cleared whenever
-// the page is left.
+// their delays together; the ticks last while the program runs (leaving the
+// page, switching modes or rebuilding the page keeps them) and a line above the
+// grid names the grouped outputs. Long names end in "…" and show whole in
+// their tooltip.
 class DelayPhasePage : public QWidget {
     Q_OBJECT
 
@@ -35,14 +37,14 @@ public:
     ~DelayPhasePage() override;
 
     bool isGrouped(int output) const { return _grouped[static_cast<std::size_t>(output)]; }
+    // A new run's ticks: none (tests start from here).
+    static void forgetGroups() { _grouped.fill(false); }
+    QLabel* groupSummary() const { return _summary; }
 
     DelayBox* delayBox(int output) const { return _rows[static_cast<std::size_t>(output)].delay; }
     CheckButton* phaseButton(int output) const { return _rows[static_cast<std::size_t>(output)].phase; }
     GroupCheckBox* groupBox(int output) const { return _rows[static_cast<std::size_t>(output)].group; }
     QLabel* nameLabel(int output) const { return _rows[static_cast<std::size_t>(output)].name; }
-
-protected:
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Row {
@@ -53,6 +55,7 @@ private:
     };
 
     QWidget* _buildRow(int output);
+    QWidget* _buildHeader();
     // The outputs a delay step of output moves: itself alone, or the whole group in ascending order.
     std::vector<int> _channels(int output) const;
     void _setGrouped(int output, bool grouped);
@@ -68,8 +71,9 @@ private:
     void _showPhases();
     void _showGroups();
 
-    std::array<bool, kOutputCount> _grouped{};
+    static inline std::array<bool, kOutputCount> _grouped{};
     std::array<Row, kOutputCount> _rows{};
+    QLabel* _summary = nullptr;
     ListenerHandle _deviceListener;
     ListenerHandle _delayListener;
     ListenerHandle _phaseListener;
