@@ -201,6 +201,7 @@ TEST_F(MeasurementScreensTest, TheSumRefusesAMeasurementWithoutPhaseAndFollowsTh
     ASSERT_FALSE(MeasurementLibrary::importFile(2, writeFile(QStringLiteral("w.txt"), measurementText())));
     ASSERT_FALSE(MeasurementLibrary::importFile(4, writeFile(QStringLiteral("n.txt"), measurementText(nullptr, false))));
     SummedResponsePanel panel;
+    panel.show();
     EXPECT_FALSE(panel.outputBox(1)->isEnabled()); // nothing measured there
     panel.outputBox(0)->setChecked(true);
     panel.outputBox(2)->setChecked(true);
@@ -216,6 +217,14 @@ TEST_F(MeasurementScreensTest, TheSumRefusesAMeasurementWithoutPhaseAndFollowsTh
     Delay::set({2}, 0.5); // 1 ms
     QApplication::processEvents();
     EXPECT_NE(panel.plot()->curves().back().levels, inPhase);
+
+    // Hidden, it sums nothing; shown again, it catches up.
+    panel.hide();
+    Delay::set({2}, 0.0);
+    QApplication::processEvents();
+    EXPECT_NE(panel.plot()->curves().back().levels, inPhase);
+    panel.show();
+    EXPECT_EQ(panel.plot()->curves().back().levels, inPhase);
 
     panel.outputBox(4)->setChecked(true);
     EXPECT_TRUE(panel.messageLabel()->text().contains(QStringLiteral("3L"))) << panel.messageLabel()->text().toStdString();

@@ -76,11 +76,13 @@ MeasurementListPanel::MeasurementListPanel(QWidget* parent) : QWidget(parent)
     _libraryListener = MeasurementLibrary::instance().addListener([this] { _show(); });
     _deviceListener = Device::instance().addListener([this] { _show(); });
     _show();
-    const QStringList& problems = MeasurementLibrary::instance().loadProblems();
+    QStringList problems;
+    for (const QString& problem : MeasurementLibrary::instance().loadProblems())
+        problems.append(MeasurementScreenText::translate(problem));
     if (!problems.isEmpty())
         _message->setText(bilingual("Stored measurements that could not be read were left out: %1",
                                     "无法读取的已存测量已被略过：%1")
-                              .arg(MeasurementScreenText::translate(problems.join(QStringLiteral("; ")))));
+                              .arg(problems.join(QStringLiteral("; "))));
 }
 
 void MeasurementListPanel::_importInto(int output)

@@ -64,8 +64,20 @@ SummedResponsePanel::SummedResponsePanel(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
+void SummedResponsePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_stale)
+        refresh();
+}
+
 void SummedResponsePanel::_scheduleRefresh()
 {
+    // Nobody sees a hidden sum: a drag on the EQ page must not pay for it.
+    if (!isVisible()) {
+        _stale = true;
+        return;
+    }
     // A drag notifies on every movement: one sum per turn of the event loop is enough.
     if (_refreshPending)
         return;
@@ -76,6 +88,7 @@ void SummedResponsePanel::_scheduleRefresh()
 void SummedResponsePanel::refresh()
 {
     _refreshPending = false;
+    _stale = false;
     const MeasurementLibrary& library = MeasurementLibrary::instance();
     const std::vector<double>& grid = CurveGrid::frequencies();
     std::vector<SumContributor> contributors;

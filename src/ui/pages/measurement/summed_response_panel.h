@@ -31,6 +31,9 @@ public:
     // Computes the sum now (changes are otherwise gathered and drawn once the event loop runs).
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _scheduleRefresh();
 
@@ -38,6 +41,7 @@ private:
     QLabel* _message = nullptr;
     ResponsePlot* _plot = nullptr;
     bool _refreshPending = false;
+    bool _stale = false; // changed while hidden: summed again when shown
     std::array<ListenerHandle, 7> _listeners;
 };
 
