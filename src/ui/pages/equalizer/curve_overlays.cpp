@@ -1,9 +1,11 @@
 #include "ui/pages/equalizer/curve_overlays.h"
 
+#include "core/localization/app_localizations.h"
 #include "core/measurement/curve_grid.h"
 #include "core/measurement/target_curve.h"
 #include "core/store/data_center.h"
 #include "ui/pages/equalizer/plot_geometry.h"
+#include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
 
 #include <QPainter>
@@ -17,7 +19,40 @@ namespace korvell {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Draws levels on the grid as hairlines (the rasteriser's fast path);
+// unmeasured points break the line, levels beyond the axes are held on them.
+void drawLevels(QPainter& painter, const PlotGeometry& plot, const std::vector<double>& levels, const QColor& colour)
+{
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    QPen pen(colour, 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    QPolygonF run;
+    run.reserve(static_cast<qsizetype>(levels.size()));
+    for (std::size_t i = 0; i <= levels.size() && i <= grid.size(); ++i) {
+        if (i < levels.size() && i < grid.size() && std::isfinite(levels[i])) {
+            const double level = std::clamp(levels[i], PlotGeometry::kBottomGain, PlotGeometry::kTopGain);
+            run.append(QPointF(plot.x(grid[i]), plot.y(level)));
+            continue;
+        }
+        if (run.size() > 1)
+            painter.drawPolyline(run);
+        run.clear();
+    }
+}
+
+QString legendText(CurveOverlays::Kind kind)
+{
+    switch (kind) {
+    case CurveOverlays::Kind::Measured:
+        return bilingual("measured", "测量");
+    case CurveOverlays::Kind::Predicted:
+        return bilingual("predicted", "预测");
+    case CurveOverlays::Kind::Target:
+        return bilingual("target", "目标");
+    }
+    return {};
+}
 
 } // namespace
 
@@ -30,7 +65,10 @@ CurveOverlays& CurveOverlays::instance()
 
 CurveOverlays::CurveOverlays()
 {
-    _libraryListener = MeasurementLibrary::instance().addListener([this] { _stale = true; });
+    _libraryListener = MeasurementLibrary::instance().addListener([this] {
+        _stale = true;
+        _layer = QImage();
+    });
 }
 
 QColor CurveOverlays::colour(Kind kind)
@@ -53,6 +91,7 @@ void CurveOverlays::_prepare()
         return;
     _stale = false;
     _output = output;
+    _layer = QImage();
     const MeasurementLibrary& library = MeasurementLibrary::instance();
     const std::vector<double>& grid = CurveGrid::frequencies();
     _target = library.target().levels(grid);
@@ -87,6 +126,39 @@ std::vector<double> CurveOverlays::levels(Kind kind, std::span<const FreqGain> p
     return predicted;
 }
 
+const QImage& CurveOverlays::_stillLayer(const PlotGeometry& plot, qreal dpr)
+{
+    const QSizeF size(plot.width(), plot.height());
+    const bool chinese = AppLocalizations::isChinese();
+    if (!_layer.isNull() && _layerSize == size && _layer.devicePixelRatio() == dpr && _layerChinese == chinese)
+        return _layer;
+    _layerSize = size;
+    _layerChinese = chinese;
+    _layer = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    _layer.setDevicePixelRatio(dpr);
+    _layer.fill(Qt::transparent);
+    QPainter painter(&_layer);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (shown(Kind::Target))
+        drawLevels(painter, plot, _target, colour(Kind::Target));
+    if (shown(Kind::Measured))
+        drawLevels(painter, plot, _measured, colour(Kind::Measured));
+    // The legend names the switched-on lines in their colours, top right.
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    double y = PlotGeometry::kTop - 24.0;
+    for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target}) {
+        if (!shown(kind))
+            continue;
+        painter.setPen(colour(kind));
+        painter.drawText(QRectF(size.width() - PlotGeometry::kRight - 160.0, y, 156.0, 14.0),
+                         Qt::AlignRight | Qt::AlignVCenter, legendText(kind));
+        y += 13.0;
+    }
+    return _layer;
+}
+
 void CurveOverlays::paint(QPainter& painter, const PlotGeometry& plot, std::span<const FreqGain> points)
 {
     if (std::none_of(_shown.begin(), _shown.end(), [](bool shown) { return shown; }))
@@ -95,30 +167,12 @@ void CurveOverlays::paint(QPainter& painter, const PlotGeometry& plot, std::span
     _prepare();
     if (_measured.empty())
         return;
-    const std::vector<double>& grid = CurveGrid::frequencies();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Kind kind : {Kind::Target, Kind::Measured, Kind::Predicted}) {
-        if (!shown(kind))
-            continue;
-        const std::vector<double> curve = levels(kind, points);
-        QPen pen(colour(kind), 1.0);
-        pen.setCosmetic(true); // hairlines: the rasteriser's fast path during a drag
-        painter.setPen(pen);
-        // Unmeasured points break the line; levels beyond the axes are held on them.
-        QPolygonF run;
-        run.reserve(static_cast<qsizetype>(curve.size()));
-        for (std::size_t i = 0; i <= curve.size() && i <= grid.size(); ++i) {
-            const bool known = i < curve.size() && i < grid.size() && std::isfinite(curve[i]);
-            if (known) {
-                const double level = std::clamp(curve[i], PlotGeometry::kBottomGain, PlotGeometry::kTopGain);
-                run.append(QPointF(plot.x(grid[i]), plot.y(level)));
-                continue;
-            }
-            if (run.size() > 1)
-                painter.drawPolyline(run);
-            run.clear();
-        }
+    painter.drawImage(QPointF(0, 0), _stillLayer(plot, dpr));
+    if (shown(Kind::Predicted)) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        drawLevels(painter, plot, levels(Kind::Predicted, points), colour(Kind::Predicted));
     }
     painter.restore();
 }

@@ -4,6 +4,8 @@
 #include "core/models/listener_handle.h"
 
 #include <QColor>
+#include <QImage>
+#include <QSizeF>
 
 #include <array>
 #include <span>
@@ -22,7 +24,9 @@ class PlotGeometry;
 // the level range meets the target's, the target stays where its own dB put
 // it. The measured and target curves are made again only when the measurement
 // library or the output changes; the prediction is one addition per point of
-// the curve's own response, so it follows a drag at the cost of drawing it.
+// the curve's own response, so it follows a drag at the cost of drawing it:
+// the measured and target lines and the legend are drawn once into a layer
+// that is reused until they change.
 class CurveOverlays {
 public:
     enum class Kind { Measured, Predicted, Target };
@@ -31,7 +35,11 @@ public:
     static CurveOverlays& instance();
 
     bool shown(Kind kind) const { return _shown[static_cast<std::size_t>(kind)]; }
-    void setShown(Kind kind, bool shown) { _shown[static_cast<std::size_t>(kind)] = shown; }
+    void setShown(Kind kind, bool shown)
+    {
+        _shown[static_cast<std::size_t>(kind)] = shown;
+        _layer = QImage();
+    }
     static QColor colour(Kind kind);
 
     // The curves as the next paint draws them, in dB on the curve grid (NaN
@@ -45,12 +53,17 @@ public:
 private:
     CurveOverlays();
     void _prepare();
+    // The measured and target lines and the legend at this plot size.
+    const QImage& _stillLayer(const PlotGeometry& plot, qreal dpr);
 
     std::array<bool, kKindCount> _shown{true, true, true};
     int _output = -1;
     bool _stale = true;
     std::vector<double> _measured; // moved to the target's level
     std::vector<double> _target;
+    QImage _layer; // null when it must be drawn again
+    QSizeF _layerSize;
+    bool _layerChinese = false; // the legend's language
     ListenerHandle _libraryListener;
 };
 
