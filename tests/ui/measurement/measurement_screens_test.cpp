@@ -17,6 +17,7 @@
 #include "ui/pages/measurement/response_plot.h"
 #include "ui/pages/measurement/summed_response_panel.h"
 #include "ui/pages/measurement/target_panel.h"
+#include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 
 #include <QAbstractItemView>
@@ -27,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -120,6 +122,30 @@ TEST_F(MeasurementScreensTest, AnAppliedFitIsOneUndoableStep)
     ASSERT_TRUE(History::undo());
     EXPECT_EQ(bands(0), before);
     EXPECT_FALSE(History::canUndo());
+}
+
+double rollOff(double f) { return f < 60.0 ? -12.0 * std::log2(60.0 / f) : 0.0; }
+
+// The largest boost limits each band; when bands side by side lift a
+// rolled-off speaker by more, the proposal says by how much. Cuts only never do.
+TEST_F(MeasurementScreensTest, AProposalSaysWhenItsBandsTogetherBoostMoreThanOneMay)
+{
+    ASSERT_FALSE(MeasurementLibrary::importFile(0, writeFile(QStringLiteral("sub.txt"), measurementText(rollOff))));
+    AutoEqPanel panel;
+    panel.maxBoostBox()->setValue(3.0);
+    panel.proposeButton()->click();
+    ASSERT_TRUE(panel.proposal());
+    const QString boosted = panel.messageLabel()->text();
+    const QRegularExpression together(QStringLiteral("Together the bands boost by up to ([0-9.]+) dB at ([0-9]+) Hz"));
+    const QRegularExpressionMatch match = together.match(boosted);
+    ASSERT_TRUE(match.hasMatch()) << boosted.toStdString();
+    EXPECT_GT(match.captured(1).toDouble(), 3.5);
+    EXPECT_LT(match.captured(2).toDouble(), 60.0);
+
+    panel.maxBoostBox()->setValue(0.0);
+    panel.proposeButton()->click();
+    ASSERT_TRUE(panel.proposal());
+    EXPECT_FALSE(panel.messageLabel()->text().contains(QStringLiteral("Together"))) << panel.messageLabel()->text().toStdString();
 }
 
 // The proposal is withdrawn when the output's processing or the selected output changes.
@@ -299,6 +325,12 @@ TEST_F(MeasurementScreensTest, EveryControlHasAnAccessibleName)
         MeasurementDialog* dialog = page.measurementDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->tabs()->count(), 6);
+        if (form == AppLocalizations::Form::English) {
+            EXPECT_EQ(dialog->outputLabel()->text(), QStringLiteral("Output 1L"));
+            page.linkedButton()->click();
+            EXPECT_EQ(dialog->outputLabel()->text(), QStringLiteral("Output 1L, linked with 1R"));
+            page.linkedButton()->click();
+        }
         int controls = 0;
         for (QWidget* widget : dialog->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||

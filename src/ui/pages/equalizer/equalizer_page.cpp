@@ -422,6 +422,8 @@ void EqualizerPage::_onDataUpdated()
 void EqualizerPage::_showLink()
 {
     _linked->setChecked(isLinked());
+    if (_measurementDialog)
+        _measurementDialog->showOutput();
     const auto edited = channels();
     for (OutputStrip* strip : _strips)
         strip->setEdited(std::find(edited.begin(), edited.end(), strip->output()) != edited.end());

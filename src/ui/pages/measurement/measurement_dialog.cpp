@@ -1,14 +1,18 @@
 #include "ui/pages/measurement/measurement_dialog.h"
 
+#include "core/models/equalizer.h"
 #include "ui/localization/bilingual.h"
+#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/measurement/alignment_panel.h"
 #include "ui/pages/measurement/auto_eq_panel.h"
 #include "ui/pages/measurement/filter_list_panel.h"
 #include "ui/pages/measurement/measurement_list_panel.h"
+#include "ui/pages/measurement/measurement_screen_text.h"
 #include "ui/pages/measurement/summed_response_panel.h"
 #include "ui/pages/measurement/target_panel.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,6 +27,10 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     setAccessibleName(bilingual("Measurements", "测量"));
     resize(900, 640);
     auto* layout = new QVBoxLayout(this);
+    _output = new QLabel(this);
+    _output->setObjectName(QStringLiteral("output"));
+    _output->setAccessibleName(bilingual("Output", "输出"));
+    layout->addWidget(_output);
     _tabs = new QTabWidget(this);
     _tabs->setAccessibleName(bilingual("Measurement screens", "测量页面"));
     _tabs->tabBar()->setAccessibleName(bilingual("Measurement screens", "测量页面"));
@@ -39,6 +47,19 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     _alignment = new AlignmentPanel(_tabs);
     _tabs->addTab(_alignment, bilingual("ALIGNMENT", "时间对齐"));
     layout->addWidget(_tabs);
+    // The EQ page's chips choose the output; every choice notifies the equalizer.
+    _equalizerListener = Equalizer::instance().addListener([this] { showOutput(); });
+    showOutput();
+}
+
+void MeasurementDialog::showOutput()
+{
+    const std::vector<int> outputs = EqualizerPage::channels();
+    const QString first = MeasurementScreenText::outputName(outputs.front());
+    _output->setText(outputs.size() > 1
+                         ? bilingual("Output %1, linked with %2", "输出 %1（与 %2 联动）")
+                               .arg(first, MeasurementScreenText::outputName(outputs.back()))
+                         : bilingual("Output %1", "输出 %1").arg(first));
 }
 
 } // namespace korvell

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/models/listener_handle.h"
+
 #include <QDialog>
 
+class QLabel;
 class QTabWidget;
 
 namespace korvell {
@@ -24,6 +27,10 @@ public:
     explicit MeasurementDialog(QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return _tabs; }
+    // Names the output the screens act on (and its linked partner).
+    QLabel* outputLabel() const { return _output; }
+    // Shows the output again (the page calls it when the link changes).
+    void showOutput();
     MeasurementListPanel* listPanel() const { return _list; }
     TargetPanel* targetPanel() const { return _target; }
     FilterListPanel* filterListPanel() const { return _filterList; }
@@ -32,6 +39,8 @@ public:
     AlignmentPanel* alignmentPanel() const { return _alignment; }
 
 private:
+    QLabel* _output = nullptr;
+    ListenerHandle _equalizerListener;
     QTabWidget* _tabs = nullptr;
     MeasurementListPanel* _list = nullptr;
     TargetPanel* _target = nullptr;
