@@ -58,4 +58,31 @@ code=$?
 set -e
 [ "$code" -eq 1 ] || fail "a missing file exits with $code, not 1"
 expect "$work/missing.txt" "missing.tuner"
+# A filter list through a preset and back, and a fit from a measurement, all
+# under the non-ASCII names.
+list="$folder/滤波器 list.txt"
+printf 'Preamp: -2 dB\nFilter 1: ON PK Fc 120 Hz Gain -4.5 dB Q 2.0\nFilter 2: ON PK Fc 2500 Hz Gain 1.5 dB Q 1.2\n' > "$list"
+set +e
+preset filters import "$list" "$target" "$folder/列表.tuner" --output 2R > /dev/null 2> "$work/partial.txt"
+code=$?
+set -e
+[ "$code" -eq 1 ] || fail "a filter list with a preamp was applied without --accept-partial (exit $code)"
+expect "$work/partial.txt" "line 1: preamp"
+[ ! -e "$folder/列表.tuner" ] || fail "a refused filter list wrote a preset"
+preset filters import "$list" "$target" "$folder/列表.tuner" --output 2R --accept-partial > "$work/filters.txt" 2>/dev/null
+expect "$work/filters.txt" "2 bands on output 2R of MODE 1"
+preset filters export "$folder/列表.tuner" --output 2R > "$work/exported.txt"
+noCarriageReturns "$work/exported.txt"
+expect "$work/exported.txt" "Filter 1: ON PK Fc 120 Hz Gain -4.50 dB Q 2.0"
+expect "$work/exported.txt" "Filter 2: ON PK Fc 2500 Hz Gain 1.50 dB Q 1.2"
+
+measurement="$folder/低音 woofer.frd"
+awk 'BEGIN { for (i = 0; i < 200; i++) { f = 20 * 1000 ^ (i / 199); x = log(f / 150) / log(2);
+             printf "%.4f %.4f\n", f, 85 + 6 * exp(-x * x / 0.2) } }' > "$measurement"
+preset fit --output 1L --measurement "$measurement" --range 30 16000 "$target" "$folder/拟合.tuner" > "$work/fit.json"
+noCarriageReturns "$work/fit.json"
+expect "$work/fit.json" '"output": "1L"'
+expect "$work/fit.json" '"rms_after_db"'
+expect "$work/fit.json" '"frequency_hz"'
+
 echo "korvell-preset checks passed${runner:+ (through $runner)}"
