@@ -1,5 +1,7 @@
 #include "ui/home/command_bar.h"
 
+#include "ui/localization/script_weight.h"
+
 #include "core/models/effect.h"
 #include "core/models/source.h"
 #include "core/store/data_center.h"
@@ -23,7 +25,7 @@ QLabel* barLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
+    ScriptWeight::apply(font, QFont::DemiBold);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white;"));
     return label;

@@ -53,14 +53,18 @@ void ConnectionArea::redraw()
     switch (_status) {
     case Status::Unavailable:
         _icon->setGlyph(MaterialIcons::kDoNotDisturbOn, QColor(0x8A, 0x8D, 0x96));
+        _icon->setToolTip(bilingual("No Bluetooth adapter is available", "没有可用的蓝牙适配器"));
         break;
     case Status::Connected:
         _icon->setGlyph(MaterialIcons::kBluetoothConnected, theme::accent());
+        _icon->setToolTip(bilingual("A DSP is connected", "已连接DSP"));
         break;
     case Status::Disconnected:
         _icon->setGlyph(MaterialIcons::kBluetooth, QColor(0x6E, 0x71, 0x80));
+        _icon->setToolTip(bilingual("No DSP is connected", "未连接DSP"));
         break;
     }
+    _icon->setAccessibleName(_icon->toolTip());
     _button->setText(connected ? bilingual("DISCONNECT", "断开") : bilingual("CONNECT", "连接"));
     if (available && _onPressed)
         _button->setOnPressed([this] {

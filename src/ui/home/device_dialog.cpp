@@ -150,9 +150,7 @@ DeviceDialog::DeviceDialog(QWidget* host)
     QFont passwordFont = _password->font();
     passwordFont.setPixelSize(20);
     _password->setFont(passwordFont);
-    _password->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid black;"
-                                            "  border-radius: 2px; selection-background-color: #EFAA18; }"
-                                            "QLineEdit:focus { border: 2px solid #EFAA18; }"));
+    _password->setStyleSheet(theme::dialogFieldStyleSheet(20));
     _password->setContextMenuPolicy(Qt::DefaultContextMenu);
     _passwordError = new QLabel(_prompt);
     _passwordError->setObjectName(QStringLiteral("passwordError"));

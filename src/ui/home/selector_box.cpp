@@ -4,6 +4,7 @@
 #include "ui/widgets/pill_button.h"
 
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QWheelEvent>
@@ -15,6 +16,9 @@ SelectorBox::SelectorBox(QWidget* parent) : QComboBox(parent)
     _model = new QStandardItemModel(this);
     setModel(_model);
     setView(new QListView(this)); // lets the style sheet colour the entries
+    // The menu delegate keeps room for a tick before the current entry, which
+    // shifts it right of the others; the plain delegate lines them all up.
+    setItemDelegate(new QStyledItemDelegate(this));
     setFixedHeight(PillButton::kHeight);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,7 @@
 #include "ui/home/verify_dialog.h"
 
+#include "ui/localization/script_weight.h"
+
 #include "core/models/device.h"
 #include "core/store/data_center.h"
 #include "ui/home/parameter_text.h"
@@ -198,7 +200,7 @@ void VerifyDialog::_fill(const DeviceVerification::Result& result)
             current = title;
             inGroup = 0;
             QFont bold = group->font(0);
-            bold.setBold(true);
+            ScriptWeight::apply(bold, QFont::Bold);
             group->setFont(0, bold);
             group->setFirstColumnSpanned(true);
             group->setExpanded(true);

@@ -2,6 +2,7 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
+#include "core/models/mute.h"
 #include "core/curve/response_cache.h"
 #include "core/history/history.h"
 #include "core/models/cross_over.h"
@@ -578,6 +579,39 @@ TEST_F(EqualizerPageTest, AWholeDragIsOneStepThatUndoSendsBack)
     EXPECT_EQ(band(0, 3), before);
     EXPECT_EQ(page->gainBox(3)->text(), QStringLiteral("0.00"));
     EXPECT_EQ(sentCodes(), std::vector<int>({kFrequencyCode, kGainCode}));
+}
+
+TEST_F(EqualizerPageTest, ChipsShareOneTextSizeAndANameTooLongShowsWholeInItsTooltip)
+{
+    Device::instance().setOutputName(6, "WWWWWWWWWW");
+    showPage();
+    const int size = page->outputStrip(0)->chip()->textPixelSize();
+    for (int output = 0; output < kOutputCount; ++output)
+        EXPECT_EQ(page->outputStrip(output)->chip()->textPixelSize(), size) << output;
+    EXPECT_EQ(page->outputStrip(6)->chip()->toolTip(), QStringLiteral("WWWWWWWWWW"));
+    EXPECT_TRUE(page->outputStrip(0)->chip()->toolTip().isEmpty());
+
+    // A shorter name gives the whole row its larger size back.
+    Device::instance().setOutputName(6, "Sub");
+    EXPECT_GT(page->outputStrip(0)->chip()->textPixelSize(), size);
+    EXPECT_TRUE(page->outputStrip(6)->chip()->toolTip().isEmpty());
+}
+
+TEST_F(EqualizerPageTest, MuteAndSoloSayWhatTheyDoAndAMutedOutputLooksUnlikeAnIdleSolo)
+{
+    showPage();
+    OutputStrip* strip = page->outputStrip(3);
+    const QString playing = strip->muteButton()->toolTip();
+    EXPECT_FALSE(playing.isEmpty());
+    EXPECT_FALSE(strip->soloButton()->toolTip().isEmpty());
+    QTest::mouseClick(strip->muteButton(), Qt::LeftButton);
+    ASSERT_TRUE(Mute::instance().get(3));
+    EXPECT_NE(strip->muteButton()->toolTip(), playing);
+    EXPECT_NE(strip->muteButton()->color(), strip->soloButton()->color());
+    EXPECT_NE(strip->muteButton()->color().alphaF(), strip->soloButton()->color().alphaF())
+        << "one is a full-strength warning, the other a dim idle switch";
+    for (QWidget* control : {static_cast<QWidget*>(page->linkedButton()), static_cast<QWidget*>(page->resetButton())})
+        EXPECT_FALSE(control->toolTip().isEmpty());
 }
 
 } // namespace

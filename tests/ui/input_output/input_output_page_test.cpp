@@ -163,5 +163,21 @@ TEST_F(InputOutputPageTest, FrequencyMixingDialogSendsEveryStep)
     EXPECT_EQ(sent(FrequencyMixMessage::kCode).size(), 4u);
 }
 
+TEST_F(InputOutputPageTest, TheNoiseGateNamesItsInputsAndNoCommandRepeatsATabName)
+{
+    page = show<InputOutputPage>();
+    const char* owners[] = {"HIGH LEVEL", "LOW LEVEL", "DIGITAL", "DIGITAL"};
+    for (int tab = 0; tab < InputOutputPage::kTabCount; ++tab) {
+        QTest::mouseClick(page->tabButton(tab), Qt::LeftButton);
+        EXPECT_TRUE(page->noiseGateBox()->text().contains(QLatin1String(owners[tab]))) << tab;
+        EXPECT_FALSE(page->noiseGateBox()->toolTip().isEmpty());
+    }
+    for (int tab = 0; tab < InputOutputPage::kTabCount; ++tab)
+        EXPECT_NE(page->mixingButton()->text(), page->tabButton(tab)->text());
+    for (QWidget* control : {static_cast<QWidget*>(page->slaveBox()), static_cast<QWidget*>(page->standbyBox()),
+                             static_cast<QWidget*>(page->mixingButton())})
+        EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+}
+
 } // namespace
 } // namespace korvell

@@ -25,6 +25,8 @@
 
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace korvell {
 namespace {
 
@@ -287,6 +289,40 @@ TEST_F(RouteFragmentTest, RenamingAnInputOnItsCard)
     EXPECT_EQ(DataCenter::inputNames[4], "Tweeter L");
     EXPECT_EQ(sent(RenameMessage::kCode).size(), 1u);
     EXPECT_EQ(name->text(), QStringLiteral("Tweeter L"));
+}
+
+// WCAG contrast of two opaque colours (1 to 21; 4.5 reads as body text).
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(RouteFragmentTest, ARoutedCardsGlyphsReadOnTheCardAndSayWhatTheyDo)
+{
+    DataCenter::activeMode.highRoute[2][6] = 30;
+    auto* panel = show<HighLevelRouteFragment>();
+    RoutedCard* card = panel->routedCard(6, 2);
+    ASSERT_NE(card, nullptr);
+    QList<IconButton*> glyphs = card->percentBox()->findChildren<IconButton*>();
+    glyphs.push_back(card->closeCross());
+    ASSERT_EQ(glyphs.size(), 3) << "minus, plus and the cross";
+    for (IconButton* glyph : glyphs) {
+        EXPECT_GE(contrastRatio(glyph->color(), route_colors::card()), 4.5) << glyph->toolTip().toStdString();
+        EXPECT_FALSE(glyph->toolTip().isEmpty());
+    }
+    // A long input name keeps the card's text size and shows whole in the tooltip.
+    auto* name = card->findChild<FittedLabel*>();
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Front door tweeter"));
+    EXPECT_TRUE(name->isElided());
+    EXPECT_EQ(name->toolTip(), QStringLiteral("Front door tweeter"));
+    name->setText(QStringLiteral("2L"));
+    EXPECT_TRUE(name->toolTip().isEmpty());
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "core/protocol/message_center.h"
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
+#include "ui/shell/theme.h"
 #include "ui/shell/toast.h"
 #include "ui/widgets/click_button.h"
 
 #include <QLabel>
+
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -45,9 +47,8 @@ QLineEdit* ChangePasswordDialog::_makeField(const QString& hint)
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), field));
     field->setAlignment(Qt::AlignCenter);
     field->setContextMenuPolicy(Qt::NoContextMenu);
-    // 8226 is the bullet "•".
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid black;"
-                                        " border-radius: 2px; font-size: 20px; lineedit-password-character: 8226; }"));
+    // Each digit shows as the bullet "•".
+    field->setStyleSheet(theme::dialogFieldStyleSheet(20));
     return field;
 }
 

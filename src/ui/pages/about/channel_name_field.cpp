@@ -1,5 +1,6 @@
 #include "ui/pages/about/channel_name_field.h"
 
+#include "ui/shell/theme.h"
 #include "ui/widgets/utf8_byte_limit_validator.h"
 
 #include <QKeyEvent>
@@ -11,8 +12,7 @@ ChannelNameField::ChannelNameField(QWidget* parent) : QLineEdit(parent)
     setFixedSize(80, 20);
     setAlignment(Qt::AlignCenter);
     setValidator(new Utf8ByteLimitValidator(kMaxBytes, this));
-    setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid black;"
-                                 " border-radius: 2px; font-size: 12px; padding: 0; }"));
+    setStyleSheet(theme::dialogFieldStyleSheet(12) + QStringLiteral("QLineEdit { padding: 0; border-radius: 2px; }"));
     connect(this, &QLineEdit::returnPressed, this, [this] { submitEdit(); });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/equalizer/channel_chip.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,6 +11,18 @@ ChannelChip::ChannelChip(QWidget* parent) : QAbstractButton(parent)
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void ChannelChip::setName(const QString& name, int pixelSize)
+{
+    _pixelSize = pixelSize;
+    setText(name);
+    QFont font = this->font();
+    font.setPixelSize(pixelSize);
+    const bool whole = QFontMetricsF(font).horizontalAdvance(name) <= textRoom();
+    setToolTip(whole ? QString() : name);
+    setAccessibleName(name);
+    update();
 }
 
 void ChannelChip::setEdited(bool edited)
@@ -38,16 +51,11 @@ void ChannelChip::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.drawRoundedRect(area, area.height() / 2.0, area.height() / 2.0);
 
-    // Long custom names shrink to fit between the rounded ends.
     QFont font = this->font();
-    font.setPixelSize(kTextPixelSize);
-    const double room = area.width() - area.height() / 2.0;
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
-    if (textWidth > room && textWidth > 0)
-        font.setPixelSize(std::max(6, static_cast<int>(kTextPixelSize * room / textWidth)));
+    font.setPixelSize(_pixelSize);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(area, Qt::AlignCenter, text());
+    painter.drawText(area, Qt::AlignCenter, QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(textRoom())));
 }
 
 } // namespace korvell

@@ -4,9 +4,11 @@
 
 namespace korvell {
 
-// An output's name on a 70 x 28 chip with fully rounded ends, black text scaled
-// down to fit. Amber while the output is being edited, light grey otherwise;
-// a tap selects the output (the owner connects clicked).
+// An output's name on a 70 x 28 chip with fully rounded ends, in black at the
+// size its row uses (the owner sets one size for all chips); a name too long
+// even then ends in "…" and the chip's tooltip shows it whole. Amber while the
+// output is being edited, light grey otherwise; a tap selects the output (the
+// owner connects clicked).
 class ChannelChip : public QAbstractButton {
     Q_OBJECT
 
@@ -14,12 +16,18 @@ public:
     static constexpr int kWidth = 70;
     static constexpr int kHeight = 28;
     static constexpr int kTextPixelSize = 13;
+    static constexpr int kSmallestTextPixelSize = 10;
 
     explicit ChannelChip(QWidget* parent = nullptr);
 
     void setEdited(bool edited);
     bool isEdited() const { return _edited; }
     QColor backgroundColor() const;
+    // The name at the row's size (elided and whole in the tooltip when it still does not fit).
+    void setName(const QString& name, int pixelSize);
+    int textPixelSize() const { return _pixelSize; }
+    // The room for the name between the rounded ends.
+    static qreal textRoom() { return kWidth - kHeight / 2.0; }
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
@@ -28,6 +36,7 @@ protected:
 
 private:
     bool _edited = false;
+    int _pixelSize = kTextPixelSize;
 };
 
 } // namespace korvell

@@ -1,5 +1,7 @@
 #include "ui/pages/equalizer/equalizer_page.h"
 
+#include "ui/localization/script_weight.h"
+
 #include "core/bus/topics.h"
 #include "core/curve/response_cache.h"
 #include "core/history/history_group.h"
@@ -49,7 +51,7 @@ QLabel* barLabel(const QString& text, int pixelSize, bool bold, QWidget* parent)
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
-    font.setBold(bold);
+    ScriptWeight::apply(font, bold ? QFont::Bold : QFont::Normal);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white;"));
     return label;
@@ -160,12 +162,18 @@ QWidget* EqualizerPage::_buildCommands()
     _linked->setObjectName(QStringLiteral("linked"));
     _linked->setRadii(30, 30);
     _linked->setOnChanged([this](bool linked) { _setLinked(linked); });
-    _volume = new ClickButton(bilingual("VOLUME", "音量"), commands);
+    _linked->setToolTip(bilingual("Linked: EQ and crossover edits apply to both outputs of the pair",
+                                  "联动：EQ与分频的修改同时作用于成对的两个输出"));
+    // VOLUME has nothing to do: it names the row of volume boxes beside it, as a label.
+    _volume = new QLabel(bilingual("VOLUME", "音量"), commands);
     _volume->setObjectName(QStringLiteral("volume"));
-    // Shown as an available command; it has nothing to do in this console.
-    _volume->setOnPressed([] {});
+    _volume->setAlignment(Qt::AlignCenter);
+    _volume->setFixedHeight(30);
+    _volume->setStyleSheet(QStringLiteral("QLabel { color: #C9CBD2; font-size: 13px; }"));
     _reset = new ClickButton(bilingual("RESET", "复位"), commands);
     _reset->setObjectName(QStringLiteral("reset"));
+    _reset->setToolTip(bilingual("Reset: set every band gain of this output to 0 dB (asks first)",
+                                 "复位：将此输出所有频段增益设为0 dB（会先确认）"));
     _reset->setOnPressed([this] { _openResetDialog(); });
     _measure = new ClickButton(bilingual("MEASURE", "测量"), commands);
     _measure->setObjectName(QStringLiteral("measure"));

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
+
 namespace korvell {
 
 class CheckButton;
@@ -47,7 +49,8 @@ public:
     static bool isLinked();
 
     CheckButton* linkedButton() const { return _linked; }
-    ClickButton* volumeButton() const { return _volume; }
+    // Names the row of volume boxes; it is a label, as it has nothing to do.
+    QLabel* volumeLabel() const { return _volume; }
     ClickButton* resetButton() const { return _reset; }
     ClickButton* measureButton() const { return _measure; }
     // The measurement screens, made on the first press of MEASURE.
@@ -96,7 +99,7 @@ private:
     void _showCrossOver();
 
     CheckButton* _linked = nullptr;
-    ClickButton* _volume = nullptr;
+    QLabel* _volume = nullptr;
     ClickButton* _reset = nullptr;
     ClickButton* _measure = nullptr;
     MeasurementDialog* _measurementDialog = nullptr;

@@ -3,10 +3,12 @@
 #include "core/models/device.h"
 #include "core/models/mute.h"
 #include "core/models/volume.h"
+#include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/channel_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/output_volume_box.h"
+#include "ui/widgets/row_text_size.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,11 +18,15 @@ namespace korvell {
 
 namespace {
 
-QColor iconColour(bool bright)
+// A muted output is a warning (red), a solo a highlight (amber); the idle
+// solo is a dim grey that still reads against the dark bar.
+const QColor kPlaying(Qt::white);
+const QColor kMuted(0xFF, 0x6B, 0x5E);
+const QColor kSoloed(0xEF, 0xAA, 0x18);
+QColor idleColour()
 {
     QColor colour(Qt::white);
-    if (!bright)
-        colour.setAlphaF(OutputStrip::kDimOpacity);
+    colour.setAlphaF(OutputStrip::kDimOpacity);
     return colour;
 }
 
@@ -86,7 +92,10 @@ bool OutputStrip::eventFilter(QObject* watched, QEvent* event)
 
 void OutputStrip::_showName()
 {
-    _chip->setText(QString::fromStdString(Device::instance().outputName(_output)));
+    // Every chip of the row at the size that fits the longest name.
+    const int size = RowTextSize::fitting(_chip->font(), RowTextSize::outputNames(), ChannelChip::textRoom(),
+                                          ChannelChip::kTextPixelSize, ChannelChip::kSmallestTextPixelSize);
+    _chip->setName(QString::fromStdString(Device::instance().outputName(_output)), size);
 }
 
 void OutputStrip::_showVolume() { _volume->setValue(Volume::instance().output(_output)); }
@@ -96,10 +105,18 @@ void OutputStrip::_showMute()
     const auto& mute = Mute::instance();
     const bool muted = mute.get(_output);
     _mute->setGlyph(muted ? MaterialIcons::kVolumeOff : MaterialIcons::kVolumeUp);
-    _mute->setColor(iconColour(!muted));
+    _mute->setColor(muted ? kMuted : kPlaying);
+    _mute->setToolTip(muted ? bilingual("Muted: click to play this output", "已静音：点击恢复此输出")
+                            : bilingual("Mute this output", "静音此输出"));
+    _mute->setAccessibleName(muted ? bilingual("Muted", "已静音") : bilingual("Mute", "静音"));
     const bool solo = mute.getSolo(_output);
     _solo->setGlyph(solo ? MaterialIcons::kMusicNote : MaterialIcons::kMusicOff);
-    _solo->setColor(iconColour(solo));
+    _solo->setColor(solo ? kSoloed : idleColour());
+    _solo->setToolTip(solo ? bilingual("Solo: click to end it; double-click plays every output",
+                                       "独奏：点击结束；双击播放全部输出")
+                           : bilingual("Solo: play only this output; double-click plays every output",
+                                       "独奏：只播放此输出；双击播放全部输出"));
+    _solo->setAccessibleName(solo ? bilingual("Solo on", "独奏中") : bilingual("Solo", "独奏"));
 }
 
 } // namespace korvell

@@ -21,7 +21,7 @@ class OutputStrip : public QWidget {
 public:
     static constexpr int kIconSize = 20;
     // Muted and not-soloed icons are drawn in dim white, still findable on the dark page.
-    static constexpr double kDimOpacity = 0.3;
+    static constexpr double kDimOpacity = 0.45;
 
     OutputStrip(int output, std::function<void(int)> onSelect, QWidget* parent = nullptr);
 

@@ -28,11 +28,31 @@ constexpr int kBottomBandHeight = 80;
 // Version-1 devices have no mixing slots but front/rear frequency mixing.
 constexpr int kVersionWithFrequencyMix = 1;
 
+// White text beside a box that reads on the dark band whether ticked or not:
+// a light box with a dark tick.
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent)
 {
     auto* box = new QCheckBox(text, parent);
-    box->setStyleSheet(QStringLiteral("QCheckBox { color: white; font-size: 14px; spacing: 8px; }"));
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Base, QColor(0xD6, 0xD8, 0xDE));
+    colours.setColor(QPalette::Text, QColor(0x1A, 0x1B, 0x20));
+    box->setPalette(colours);
+    box->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; spacing: 8px; }"));
     return box;
+}
+
+// Which inputs the noise gate of a tab belongs to (the mixing slots use the digital inputs' gate).
+QString noiseGateText(int tab)
+{
+    switch (tab) {
+    case 0:
+        return bilingual("NOISE GATE · HIGH LEVEL", "噪声门 · 高电平");
+    case 1:
+        return bilingual("NOISE GATE · LOW LEVEL", "噪声门 · 低电平");
+    default:
+        return bilingual("NOISE GATE · DIGITAL", "噪声门 · 数字");
+    }
 }
 
 QLabel* makeText(const QString& text, QWidget* parent)
@@ -95,7 +115,10 @@ QWidget* InputOutputPage::_makeTopBand()
         row->addWidget(button);
     }
     row->addStretch(1);
-    _mixingButton = new ClickButton(bilingual("MIXING", "混频"), band);
+    // Not the MIXING tab's name again: this is the front/rear mixing of version-1 devices.
+    _mixingButton = new ClickButton(bilingual("F/R MIXING", "前后混频"), band);
+    _mixingButton->setToolTip(bilingual("Front/rear frequency mixing (devices of protocol version 1)",
+                                        "前后频率混合（协议版本1的设备）"));
     _mixingButton->setFixedWidth(120);
     row->addWidget(_mixingButton);
     return band;
@@ -110,6 +133,8 @@ QWidget* InputOutputPage::_makeBottomBand()
     row->setSpacing(12);
 
     _slave = makeCheckBox(bilingual("BLUETOOTH SLAVE", "蓝牙从模式"), band);
+    _slave->setToolTip(bilingual("Slave mode: the DSP follows another Bluetooth master; asks before switching on",
+                                 "从模式：DSP跟随另一蓝牙主机；开启前会先确认"));
     connect(_slave, &QCheckBox::clicked, this, [this](bool ticked) { _slaveClicked(ticked); });
     _master = new InputOutputBox(-30, 5, QStringLiteral("dB"), band);
     _master->setFixedWidth(100);
@@ -121,12 +146,16 @@ QWidget* InputOutputPage::_makeBottomBand()
         _redrawNoise();
     });
     _threshold = new InputOutputBox(-90, -50, QStringLiteral("dB"), band);
+    _threshold->setToolTip(bilingual("Noise gate threshold", "噪声门阈值"));
     _threshold->setFixedWidth(100);
     _threshold->setOnChanged([this](double value) { Noise::setValue(_tab, value); });
     _time = new InputOutputBox(1, 20, QStringLiteral("s"), band);
+    _time->setToolTip(bilingual("Noise gate time", "噪声门时间"));
     _time->setFixedWidth(100);
     _time->setOnChanged([this](double value) { Noise::setTime(_tab, value); });
     _standby = makeCheckBox(bilingual("STANDBY", "待机"), band);
+    _standby->setToolTip(bilingual("Standby: the DSP sleeps when these inputs stay silent",
+                                   "待机：这些输入持续无信号时DSP进入待机"));
     connect(_standby, &QCheckBox::clicked, this, [this](bool ticked) {
         Noise::setStandby(_tab, ticked);
         _redrawNoise();
@@ -185,6 +214,12 @@ void InputOutputPage::_redrawVolume() { _master->setValue(Volume::instance().mas
 void InputOutputPage::_redrawNoise()
 {
     const Noise& noise = Noise::instance();
+    _noiseOn->setText(noiseGateText(_tab));
+    _noiseOn->setToolTip(_tab == kMixingTab
+                             ? bilingual("The mixing slots share the noise gate of the digital inputs",
+                                         "混频与数字输入共用噪声门")
+                             : bilingual("Mutes these inputs while their level stays under the threshold for the time set",
+                                         "这些输入的电平在设定时间内低于阈值时静音"));
     _noiseOn->setChecked(noise.isOn(_tab) > 0);
     _threshold->setValue(noise.value(_tab));
     _time->setValue(noise.time(_tab));

@@ -1,5 +1,6 @@
 #include "ui/pages/input_output/routing/fitted_label.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace korvell {
@@ -11,12 +12,32 @@ void FittedLabel::setText(const QString& text)
     if (_text == text)
         return;
     _text = text;
+    _showWhole();
     update();
+}
+
+void FittedLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _showWhole();
+}
+
+bool FittedLabel::isElided() const
+{
+    QFont f = font();
+    f.setPixelSize(_pixelSize);
+    return QFontMetricsF(f).horizontalAdvance(_text) > width() - 2;
+}
+
+void FittedLabel::_showWhole()
+{
+    setToolTip(isElided() ? _text : QString());
 }
 
 void FittedLabel::setPixelSize(int pixelSize)
 {
     _pixelSize = pixelSize;
+    _showWhole();
     updateGeometry();
     update();
 }
@@ -45,13 +66,9 @@ void FittedLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont f = font();
     f.setPixelSize(_pixelSize);
-    const qreal natural = QFontMetricsF(f).horizontalAdvance(_text);
-    const qreal room = width() - 2;
-    if (natural > room && room > 0)
-        f.setPixelSize(qMax(6, static_cast<int>(_pixelSize * room / natural)));
     painter.setFont(f);
     painter.setPen(_color);
-    painter.drawText(rect(), Qt::AlignCenter, _text);
+    painter.drawText(rect(), Qt::AlignCenter, QFontMetrics(f).elidedText(_text, Qt::ElideRight, qMax(0, width() - 2)));
 }
 
 } // namespace korvell

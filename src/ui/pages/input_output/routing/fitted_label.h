@@ -5,8 +5,9 @@
 
 namespace korvell {
 
-// One line of text, centred, at a given pixel size, scaled down as a whole when
-// it would not fit the width (channel names on the cards).
+// One line of text, centred, at a given pixel size; a text too long for the
+// width ends in "…" and the label's tooltip shows it whole (channel names on
+// the cards: every card of a kind keeps the same size).
 class FittedLabel : public QWidget {
     Q_OBJECT
 
@@ -21,11 +22,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool isElided() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _showWhole();
+
     QString _text;
     int _pixelSize = 14;
     QColor _color = Qt::black;

@@ -1,5 +1,7 @@
 #include "ui/pages/input_output/routing/output_column.h"
 
+#include "ui/widgets/row_text_size.h"
+
 #include "ui/pages/input_output/routing/drag_card.h"
 #include "ui/pages/input_output/routing/drop_zone.h"
 #include "ui/pages/input_output/routing/fitted_label.h"
@@ -14,7 +16,7 @@
 namespace korvell {
 
 namespace {
-constexpr int kCardWidth = 60;
+constexpr int kCardWidth = 72;
 constexpr int kCardHeight = 25;
 constexpr int kNameSize = 15;
 // Room the editable name leaves for its text inside the card.
@@ -66,16 +68,19 @@ OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidge
 void OutputColumn::showOutput(const QString& name, bool selected)
 {
     _card->setColors(selected ? route_colors::selected() : route_colors::card(), Qt::transparent);
+    // Every card of the row at the size that fits the longest name; the tooltip shows a name that still does not fit.
+    const qreal room = kCardWidth - kNameMargin;
+    QWidget* label = _editable ? static_cast<QWidget*>(_editable) : static_cast<QWidget*>(_fixed);
+    const int size = RowTextSize::fitting(label->font(), RowTextSize::outputNames(), room, int(kNameSize), 10);
     if (_editable) {
         _editable->setSelected(selected);
-        // A long name shrinks to fit the card instead of being cut.
-        QFont font = _editable->font();
-        font.setPixelSize(kNameSize);
-        const qreal natural = QFontMetricsF(font).horizontalAdvance(name);
-        const qreal room = kCardWidth - kNameMargin;
-        _editable->setFontSize(natural > room ? qMax(8.0, kNameSize * room / natural) : kNameSize);
+        _editable->setFontSize(size);
         _editable->setText(name);
+        QFont font = _editable->font();
+        font.setPixelSize(size);
+        _card->setToolTip(QFontMetricsF(font).horizontalAdvance(name) > room ? name : QString());
     } else {
+        _fixed->setPixelSize(size);
         _fixed->setText(name);
     }
 }

@@ -17,7 +17,7 @@ PhaseToggle::PhaseToggle(QWidget* parent) : QAbstractButton(parent)
 {
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
+    setState(false, false);
     connect(this, &QAbstractButton::clicked, this, [this] {
         consoleLine("onTap!");
         if (_active && onToggled)
@@ -27,10 +27,13 @@ PhaseToggle::PhaseToggle(QWidget* parent) : QAbstractButton(parent)
 
 void PhaseToggle::setState(bool inverted, bool active)
 {
-    if (_inverted == inverted && _active == active)
-        return;
     _inverted = inverted;
     _active = active;
+    // Only a toggle that acts looks like one.
+    setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const QString phase = inverted ? bilingual("Phase 180° (inverted)", "相位 180°（反相）")
+                                   : bilingual("Phase 0° (normal)", "相位 0°（正相）");
+    setToolTip(active ? phase + bilingual(": click to invert", "：点击切换") : phase + bilingual(" (input not available)", "（此输入不可用）"));
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/input_output/routing/route_colors.h"
 
+#include "ui/localization/bilingual.h"
 #include "ui/widgets/icon_button.h"
 
 namespace korvell::route_colors {
@@ -10,8 +11,9 @@ constexpr char16_t kCloseGlyph = 0xe5cd; // Material "close"
 
 IconButton* makeCloseCross(QWidget* parent)
 {
-    auto* cross = new IconButton(kCloseGlyph, 10, QColor(Qt::gray), parent);
+    auto* cross = new IconButton(kCloseGlyph, 11, onCard(), parent);
     cross->setFixedSize(14, 14);
+    cross->setToolTip(bilingual("Remove", "移除"));
     return cross;
 }
 

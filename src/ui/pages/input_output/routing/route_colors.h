@@ -17,6 +17,8 @@ inline QColor card() { return QColor::fromRgba(0xFFBEC4D3); }
 inline QColor selected() { return QColor::fromRgba(0xFFEFAA18); }
 // A routed card in the zone of an output the device does not offer.
 inline QColor disabledCard() { return QColor(0, 0, 0, 31); } // black at 12 %
+// Glyphs drawn on a card (step buttons, the close cross): dark enough to read on card().
+inline QColor onCard() { return QColor(0x2A, 0x2D, 0x41); }
 inline QColor outlineIdle() { return QColor(Qt::gray); }
 inline QColor outlineHot() { return QColor(Qt::red); }
 

@@ -1,9 +1,11 @@
 #include "ui/pages/input_output/routing/routed_card.h"
 
+#include "ui/localization/bilingual.h"
 #include "ui/pages/input_output/routing/fitted_label.h"
 #include "ui/pages/input_output/routing/route_colors.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/entry_field.h"
+#include "ui/widgets/material_icons.h"
 #include "ui/widgets/percent_box.h"
 
 #include <QApplication>
@@ -43,7 +45,15 @@ RoutedCard::RoutedCard(QWidget* parent) : DragCard(parent)
         if (auto report = onShareChanged)
             report(share);
     });
+    // The box's light step buttons are made for the dark page; on the light card they turn dark.
+    for (IconButton* step : _percent->findChildren<IconButton*>()) {
+        step->setColor(route_colors::onCard());
+        const bool less = step->glyph() == MaterialIcons::kRemoveCircleOutline;
+        step->setToolTip(less ? bilingual("Lower this input's share (−1 %)", "降低此输入的比例（−1%）")
+                              : bilingual("Raise this input's share (+1 %)", "提高此输入的比例（+1%）"));
+    }
     _cross = route_colors::makeCloseCross(this);
+    _cross->setToolTip(bilingual("Take this input off the output", "从此输出移除该输入"));
     _cross->move(kWidth - _cross->width(), 0);
     _cross->raise();
     _cross->setOnPressed([this] {
