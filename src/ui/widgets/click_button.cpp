@@ -5,6 +5,7 @@ namespace korvell {
 ClickButton::ClickButton(const QString& text, QWidget* parent) : PillButton(text, parent)
 {
     setEnabled(false);
+    setCursor(Qt::ArrowCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (auto onPressed = _onPressed)
             onPressed();
@@ -15,6 +16,8 @@ void ClickButton::setOnPressed(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);
     setEnabled(static_cast<bool>(_onPressed));
+    // The hand promises an action; a command without one shows the ordinary pointer.
+    setCursor(_onPressed ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
 

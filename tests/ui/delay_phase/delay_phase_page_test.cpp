@@ -291,14 +291,15 @@ TEST_F(DelayPhasePageTest, TheGroupOutlivesLeavingRebuildingAndModeSwitches)
 
 TEST_F(DelayPhasePageTest, ALongNameEndsInAnEllipsisAndShowsWholeInItsTooltip)
 {
-    const QFont before = page->nameLabel(0)->font();
-    Device::instance().setOutputName(0, "Tweeter left door");
+    Device::instance().setOutputName(0, "WWWWWWWWWW");
     Device::notify();
     EXPECT_TRUE(page->nameLabel(0)->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(page->nameLabel(0)->toolTip(), QStringLiteral("Tweeter left door"));
-    EXPECT_EQ(page->nameLabel(0)->font().pixelSize(), page->nameLabel(1)->font().pixelSize());
-    EXPECT_EQ(page->nameLabel(0)->font(), before);
+    EXPECT_EQ(page->nameLabel(0)->toolTip(), QStringLiteral("WWWWWWWWWW"));
+    const int size = page->nameLabel(0)->font().pixelSize();
+    for (int output = 1; output < kOutputCount; ++output)
+        EXPECT_EQ(page->nameLabel(output)->font().pixelSize(), size) << output;
     EXPECT_TRUE(page->nameLabel(1)->toolTip().isEmpty());
+    EXPECT_EQ(page->nameLabel(1)->text(), QStringLiteral("1R"));
 }
 
 TEST_F(DelayPhasePageTest, GroupBoxesTakeNoKeyboardFocus)

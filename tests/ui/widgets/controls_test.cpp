@@ -66,15 +66,18 @@ TEST_F(ControlsTest, ClickButtonWithoutActionIsGreyAndInertUntilGivenOne)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->backgroundColor(), PillButton::disabledColor());
     EXPECT_EQ(button->textColor(), QColor(Qt::gray));
+    EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor) << "no hand without an action";
     int presses = 0;
     button->setOnPressed([&] { ++presses; });
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(button->backgroundColor(), PillButton::commandColor());
     EXPECT_EQ(button->textColor(), QColor(Qt::white));
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
     button->setOnPressed(nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
+    EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(ControlsTest, LabelButtonCannotBePressed)
@@ -82,7 +85,10 @@ TEST_F(ControlsTest, LabelButtonCannotBePressed)
     auto* label = add<LabelButton>(QStringLiteral("1L"));
     show();
     EXPECT_FALSE(label->isEnabled());
-    EXPECT_EQ(label->textColor(), QColor(Qt::white));
+    // It looks like neither a command nor a disabled one: it is a label.
+    EXPECT_NE(label->backgroundColor(), PillButton::commandColor());
+    EXPECT_NE(label->backgroundColor(), PillButton::disabledColor());
+    EXPECT_EQ(label->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
 }
 

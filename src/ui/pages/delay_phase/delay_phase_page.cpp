@@ -8,6 +8,7 @@
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/delay_box.h"
 #include "ui/widgets/entry_field.h"
+#include "ui/widgets/row_text_size.h"
 
 #include <QHBoxLayout>
 #include <QFontMetrics>
@@ -20,10 +21,11 @@ namespace korvell {
 
 namespace {
 
-constexpr int kNameWidth = 72;
+constexpr int kNameWidth = 68;
 constexpr int kDelayWidth = 160;
 constexpr int kPhaseWidth = 40;
 constexpr int kNamePixelSize = 14;
+constexpr int kSmallestNamePixelSize = 11;
 // Steps arrive as sums of binary fractions; a hair outside the range still counts as inside.
 constexpr double kRangeTolerance = 1e-9;
 
@@ -200,11 +202,16 @@ void DelayPhasePage::_setPhase(int output, bool inverted)
 void DelayPhasePage::_showNames()
 {
     const auto& device = Device::instance();
+    // One size for every name, the largest at which they all fit; a name too
+    // long even then ends in "…" and shows whole in its tooltip.
+    QFont font = _rows[0].name->font();
+    font.setPixelSize(RowTextSize::fitting(font, RowTextSize::outputNames(), kNameWidth, kNamePixelSize,
+                                           kSmallestNamePixelSize));
     for (int output = 0; output < kOutputCount; ++output) {
         QLabel* label = _rows[static_cast<std::size_t>(output)].name;
         const QString name = QString::fromStdString(device.outputName(output));
-        // One size for every name; a long one ends in "…" and shows whole in the tooltip.
-        const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth);
+        label->setFont(font);
+        const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, kNameWidth);
         label->setText(shown);
         label->setToolTip(shown == name ? QString() : name);
     }

@@ -111,6 +111,9 @@ void MixFragment::redrawSources()
     const Mix& mix = Mix::instance();
     const bool on = FrequencyMix::instance().isOn();
     _switch->setText(on ? bilingual("ON", "开") : bilingual("OFF", "关"));
+    _switch->setToolTip(on ? bilingual("Frequency mixing is on: click to switch it off", "频率混合已开启：点击关闭")
+                           : bilingual("Frequency mixing is off: click to switch it on", "频率混合已关闭：点击开启"));
+    _switch->setAccessibleName(bilingual("Frequency mixing", "频率混合"));
     _switch->setChecked(on);
 
     for (MixSlotEntry* entry : _slots) {
