@@ -8,6 +8,7 @@
 #include "core/util/console.h"
 #include "ui/shell/application_style.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/quit_when_shown.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: korvell [--virtual-dsp] [--verbose]
+constexpr const char* kUsage = R"(Usage: korvell [--virtual-dsp] [--verbose] [--quit-when-shown]
 
 Tuning console for a 16-output car-audio DSP over Bluetooth LE.
 
@@ -31,6 +32,9 @@ Tuning console for a 16-output car-audio DSP over Bluetooth LE.
                   without hardware
   --verbose       also prints the console lines that come once per
                   notification of the link (or set KORVELL_VERBOSE=1)
+  --quit-when-shown
+                  quits as soon as the window is first drawn, to time the
+                  start-up
   --version       prints the version and exits
   --help          this text
 )";
@@ -92,6 +96,11 @@ int main(int argc, char* argv[])
         platform = std::make_unique<korvell::QtBluetoothChannel>();
     korvell::BluetoothLE::setPlatformChannel(platform.get());
     korvell::BluetoothLECommunicator::instance();
+
+    // Timing the start-up: the run ends once the window is on the screen.
+    std::unique_ptr<korvell::QuitWhenShown> quitWhenShown;
+    if (QApplication::arguments().contains(QStringLiteral("--quit-when-shown")))
+        quitWhenShown = std::make_unique<korvell::QuitWhenShown>();
 
     korvell::MainWindow window;
     // The window set-up runs once the event loop is up and the native window can be placed.

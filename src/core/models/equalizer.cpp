@@ -41,7 +41,7 @@ KeyedDebouncer::Action bandSender(int channel, int band)
     };
 }
 
-// Runs edit on each stored band of channels that exists, then notifies once.
+// Runs edit on each stored band of channels that exists.
 template <typename Edit>
 void editBands(const std::vector<int>& channels, int band, Edit edit)
 {
@@ -49,7 +49,6 @@ void editBands(const std::vector<int>& channels, int band, Edit edit)
         if (indexInRange(channel, kOutputCount, "EQ channel"))
             edit(channel, DataCenter::activeMode.equalizers[channel][band]);
     }
-    Equalizer::notify();
 }
 
 // The history's address of one field of band on each channel.
@@ -97,17 +96,31 @@ bool Equalizer::enabled(int band) const
         == kBandsMissingIn31BandLayout.end();
 }
 
+void Equalizer::_notifyBand(int band)
+{
+    Equalizer& self = instance();
+    self._changedBand = band;
+    notify();
+    self._changedBand = -1;
+}
+
 void Equalizer::setGain(const std::vector<int>& channels, int band, double gain, bool send)
 {
     const std::optional<int> stored = scaledRounded(gain, 100.0, "EQ gain");
     if (!stored || !indexInRange(band, kBandCount, "EQ band"))
         return;
+    _storeGain(channels, band, *stored, send);
+    _notifyBand(band);
+}
+
+void Equalizer::_storeGain(const std::vector<int>& channels, int band, int stored, bool send)
+{
     const EditScope scope(bandFields(Parameter::EqGain, channels, band), true);
     consoleLine("有效: " + listText(DataCenter::eqValidNumbers));
-    consoleLine("Gain: " + bandText(channels, band) + " Gain:" + std::to_string(*stored));
+    consoleLine("Gain: " + bandText(channels, band) + " Gain:" + std::to_string(stored));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
-        model.gain = *stored;
-        _updateValid(channel, band, *stored);
+        model.gain = stored;
+        _updateValid(channel, band, stored);
         if (send)
             _gainTimers.trigger({channel, band}, bandSender<EqualizerGainMessage, GainMessage>(channel, band));
     });
@@ -133,6 +146,12 @@ void Equalizer::setFrequency(const std::vector<int>& channels, int band, int fre
 {
     if (!indexInRange(band, kBandCount, "EQ band"))
         return;
+    _storeFrequency(channels, band, frequency, send);
+    _notifyBand(band);
+}
+
+void Equalizer::_storeFrequency(const std::vector<int>& channels, int band, int frequency, bool send)
+{
     const EditScope scope(bandFields(Parameter::EqFrequency, channels, band), true);
     consoleLine(bandText(channels, band) + " Frequency:" + std::to_string(frequency));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
@@ -141,6 +160,18 @@ void Equalizer::setFrequency(const std::vector<int>& channels, int band, int fre
             _frequencyTimers.trigger({channel, band},
                                      bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band));
     });
+}
+
+void Equalizer::setGainAndFrequency(const std::vector<int>& channels, int band, double gain, int frequency,
+                                    bool send)
+{
+    if (!indexInRange(band, kBandCount, "EQ band"))
+        return;
+    // A gain that cannot be stored is refused alone, as setGain refuses it.
+    if (const std::optional<int> stored = scaledRounded(gain, 100.0, "EQ gain"))
+        _storeGain(channels, band, *stored, send);
+    _storeFrequency(channels, band, frequency, send);
+    _notifyBand(band);
 }
 
 void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
@@ -154,6 +185,7 @@ void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
         model.qValue = *stored;
         _qTimers.trigger({channel, band}, bandSender<EqualizerQValueMessage, QValueMessage>(channel, band));
     });
+    _notifyBand(band);
 }
 
 void Equalizer::linkedSend()

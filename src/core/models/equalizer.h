@@ -45,6 +45,14 @@ public:
     static void setFrequency(const std::vector<int>& channels, int band, int frequency, bool send = true);
     // q stored x10 rounded halves away from zero.
     static void setQValue(const std::vector<int>& channels, int band, double q);
+    // setGain then setFrequency (same console lines, history and timers) with
+    // one notification: a curve drag moves both on every movement.
+    static void setGainAndFrequency(const std::vector<int>& channels, int band, double gain, int frequency,
+                                    bool send = true);
+
+    // During a notification: the one band that changed (on the listed
+    // channels), or -1 when any band of any channel may have changed.
+    int changedBand() const { return _changedBand; }
 
     // While linked (or forced linked), copies every band of the current channel
     // onto its pair partner (0/1, 2/3 …) and sends at once, as whole-channel
@@ -61,6 +69,12 @@ private:
     Equalizer() = default;
 
     static void _updateValid(int channel, int band, int gain);
+    static void _storeGain(const std::vector<int>& channels, int band, int stored, bool send);
+    static void _storeFrequency(const std::vector<int>& channels, int band, int frequency, bool send);
+    // Notifies that only band changed.
+    static void _notifyBand(int band);
+
+    int _changedBand = -1;
 
     static inline KeyedDebouncer _gainTimers;
     static inline KeyedDebouncer _frequencyTimers;

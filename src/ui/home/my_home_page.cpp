@@ -71,11 +71,8 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
     _header = new HeaderBar(this);
     _header->connectionArea()->setOnPressed([this] { _connectOrDisconnect(); });
     _commandBar = new CommandBar(this);
+    // Pages are built when first shown (see _ensurePage): a start builds one.
     _pages = new PageArea(this);
-    _pages->addWidget(_buildInputOutputPage());
-    _pages->addWidget(_buildEqualizerPage());
-    _pages->addWidget(_buildDelayPhasePage());
-    _pages->addWidget(_buildAboutPage());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +119,32 @@ QWidget* MyHomePage::_buildDelayPhasePage() { return new DelayPhasePage(this); }
 
 QWidget* MyHomePage::_buildAboutPage() { return new AboutPage(this); }
 
-QWidget* MyHomePage::page(int index) const { return _pages->widget(index); }
+QWidget* MyHomePage::page(int index) { return index >= 0 && index < kPageCount ? _ensurePage(index) : nullptr; }
+
+QWidget* MyHomePage::_ensurePage(int index)
+{
+    QWidget*& page = _built[static_cast<std::size_t>(index)];
+    if (page)
+        return page;
+    // A page reads everything it shows from the store when it is built, so
+    // one built late shows what changed before it existed.
+    switch (index) {
+    case 0:
+        page = _buildInputOutputPage();
+        break;
+    case 1:
+        page = _buildEqualizerPage();
+        break;
+    case 2:
+        page = _buildDelayPhasePage();
+        break;
+    default:
+        page = _buildAboutPage();
+        break;
+    }
+    _pages->addWidget(page);
+    return page;
+}
 
 void MyHomePage::_changeTab(int index)
 {
@@ -130,7 +152,7 @@ void MyHomePage::_changeTab(int index)
         return;
     _pageIndex = index;
     _rememberedPage = index;
-    _pages->setCurrentIndex(index);
+    _pages->setCurrentWidget(_ensurePage(index));
     _commandBar->showPage(index);
 }
 

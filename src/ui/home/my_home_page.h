@@ -4,6 +4,8 @@
 #include "core/models/listener_handle.h"
 
 #include <QPointer>
+
+#include <array>
 #include <QWidget>
 
 namespace korvell {
@@ -36,7 +38,8 @@ public:
 
     QString title() const { return _title; }
     int pageIndex() const { return _pageIndex; }
-    QWidget* page(int index) const;
+    // The page at index (0..3), built now if it was not yet shown.
+    QWidget* page(int index);
     HeaderBar* headerBar() const { return _header; }
     CommandBar* commandBar() const { return _commandBar; }
 
@@ -61,6 +64,7 @@ private:
     QWidget* _buildDelayPhasePage();
     QWidget* _buildAboutPage();
 
+    QWidget* _ensurePage(int index);
     void _changeTab(int index);
     void _connectOrDisconnect();
     void _openInitDialog(int payload);
@@ -76,6 +80,7 @@ private:
     HeaderBar* _header = nullptr;
     CommandBar* _commandBar = nullptr;
     PageArea* _pages = nullptr;
+    std::array<QWidget*, kPageCount> _built{}; // by page index; null until first shown
     QPointer<InitDialog> _initDialog;
     TopicSubscription _initStarted;
     TopicSubscription _downloadFailed;

@@ -26,7 +26,6 @@ DelayBox::DelayBox(QWidget* parent) : NumericEntryBox({0.0, 20.0, kStepMs, 2}, p
     QPalette colours = _distance->palette();
     colours.setColor(QPalette::Text, QColor(0xC8, 0xC8, 0xC8));
     _distance->setPalette(colours);
-    _distance->setStyleSheet(_distance->styleSheet() + QStringLiteral(" QLineEdit { color: #C8C8C8; }"));
     adoptField(_distance);
     // Under the milliseconds field, between the step buttons.
     auto* row = new QHBoxLayout();

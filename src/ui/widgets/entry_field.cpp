@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QValidator>
 
@@ -52,11 +53,8 @@ EntryField::EntryField(QWidget* parent) : QLineEdit(parent)
     setPalette(colours);
     setTextMargins(2, 0, 2, 0);
     connect(this, &QLineEdit::textChanged, this, [this] { fitText(); });
-    // Its own style sheet wins over any a page sets on its containers, so the
-    // field always paints its own rounded fill.
-    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white;"
-                                 " selection-background-color: #EFAA18; selection-color: black; }"
-                                 "QLineEdit:disabled { color: #C8C8C8; }"));
+    // No style sheet of its own: the palette gives every colour and paintEvent
+    // the rounded fill, so a page of 108 fields parses and polishes nothing.
 }
 
 void EntryField::setSuffix(const QString& suffix)
@@ -115,7 +113,9 @@ QColor EntryField::fillColor(bool enabled)
 void EntryField::updateMargins()
 {
     const int right = _suffix.isEmpty() ? 2 : fontMetrics().horizontalAdvance(_suffix) + kSuffixGap + 2;
-    setTextMargins(2, 0, right, 0);
+    // Unchanged margins are not set again: setting them relayouts the field's row.
+    if (textMargins() != QMargins(2, 0, right, 0))
+        setTextMargins(2, 0, right, 0);
 }
 
 void EntryField::changeEvent(QEvent* event)
@@ -125,29 +125,56 @@ void EntryField::changeEvent(QEvent* event)
     QLineEdit::changeEvent(event);
 }
 
-void EntryField::paintEvent(QPaintEvent* event)
+QPixmap EntryField::_chrome() const
 {
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fillColor(isEnabled()));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    }
-    QLineEdit::paintEvent(event);
-    QPainter painter(this);
+    // The fill, the unit and the focus outline depend only on these; fields of
+    // one kind share one picture, drawn once.
+    const qreal dpr = devicePixelRatioF();
+    const QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    const QString key = QStringLiteral("korvell-entry-%1x%2@%3-%4%5-%6-%7-%8")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(int(isEnabled()))
+                            .arg(int(hasFocus()))
+                            .arg(text.rgba(), 0, 16)
+                            .arg(font().key(), _suffix);
+    QPixmap chrome;
+    if (QPixmapCache::find(key, &chrome))
+        return chrome;
+    chrome = QPixmap(size() * dpr);
+    chrome.setDevicePixelRatio(dpr);
+    chrome.fill(Qt::transparent);
+    QPainter painter(&chrome);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor(isEnabled()));
+    painter.drawRoundedRect(outline, 2, 2);
     if (!_suffix.isEmpty()) {
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.setPen(text);
         painter.setFont(font());
-        const QRect area = rect().adjusted(0, 0, -2, 0);
-        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, _suffix);
+        painter.drawText(rect().adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, _suffix);
     }
     if (hasFocus()) {
         painter.setPen(QPen(theme::accent(), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter.drawRoundedRect(outline, 2, 2);
     }
+    painter.end();
+    QPixmapCache::insert(key, chrome);
+    return chrome;
+}
+
+void EntryField::paintEvent(QPaintEvent* event)
+{
+    // The unit sits in the right text margin and the outline on the edge, where
+    // the line edit draws nothing: both go under its text in one blit.
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, _chrome());
+    }
+    QLineEdit::paintEvent(event);
 }
 
 } // namespace korvell

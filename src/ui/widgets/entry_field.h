@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPixmap>
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,8 @@ protected:
 
 private:
     void updateMargins();
+    // The field without its text: rounded fill, unit and focus outline.
+    QPixmap _chrome() const;
     void fitText();
 
     QString _suffix;

@@ -10,6 +10,7 @@
 #include "core/models/equalizer.h"
 #include "core/models/volume.h"
 #include "core/models/keyed_debouncer.h"
+#include "core/models/listener_handle.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "support/core/host_fixture.h"
@@ -160,6 +161,30 @@ TEST_F(EqualizerPageTest, DragAboveThePlotStoresTheTopAndSendsOnceOnRelease)
 
     QTest::mouseRelease(curve(), Qt::LeftButton, {}, QPoint(start.x() + 40, -80));
     EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
+}
+
+// A drag movement changes gain and frequency together: the store notifies once
+// per movement, naming the band, and only that band's column is written again.
+TEST_F(EqualizerPageTest, EachDragMovementNotifiesOnceForTheDraggedBand)
+{
+    showPage();
+    std::vector<int> notified;
+    const ListenerHandle counter =
+        Equalizer::instance().addListener([&] { notified.push_back(Equalizer::instance().changedBand()); });
+    // A stored value the boxes do not show yet: a full redraw would write it.
+    DataCenter::activeMode.equalizers[0][9].gain = -700;
+    const QPoint start = markerOf(3);
+    dragWithoutRelease(start, {QPoint(start.x() + 30, start.y() - 20), QPoint(start.x() + 50, start.y() - 30)});
+    EXPECT_EQ(notified, std::vector<int>({3, 3}));
+    EXPECT_EQ(page->gainBox(3)->text(), QString::number(band(0, 3).gain / 100.0, 'f', 2));
+    EXPECT_EQ(page->frequencyBox(3)->text(), QString::number(band(0, 3).frequency));
+    EXPECT_EQ(page->gainBox(9)->text(), QStringLiteral("0.00"));
+
+    // Any other notification redraws every column.
+    Equalizer::notify();
+    EXPECT_EQ(notified.back(), -1);
+    EXPECT_EQ(page->gainBox(9)->text(), QStringLiteral("-7.00"));
+    QTest::mouseRelease(curve(), Qt::LeftButton);
 }
 
 TEST_F(EqualizerPageTest, DragBelowAndLeftOfThePlotClampsToTheAxes)

@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/models/locale_setting.h"
 #include "core/models/effect.h"
+#include "core/models/equalizer.h"
 #include "core/models/source.h"
 #include "core/preset/config6.h"
 #include "core/protocol/message/effect_message.h"
@@ -17,6 +18,8 @@
 #include "ui/home/init_dialog.h"
 #include "ui/home/selector_box.h"
 #include "ui/home/write_mode_dialog.h"
+#include "ui/pages/equalizer/equalizer_page.h"
+#include "ui/widgets/gain_box.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/voxtrel_app.h"
 #include "ui/widgets/check_button.h"
@@ -230,6 +233,26 @@ TEST_F(HomePageTest, PageSelectorsShowTheirPageAndTheCurrentOneStaysChecked)
         EXPECT_EQ(bar()->pageButton(i)->isChecked(), i == 2);
     EXPECT_TRUE(home->page(2)->isVisible());
     EXPECT_FALSE(home->page(0)->isVisible());
+}
+
+// Only the shown page is built at start; another is built when first chosen
+// and shows what the store holds by then.
+TEST_F(HomePageTest, APageBuiltOnFirstUseShowsWhatChangedBeforeIt)
+{
+    build();
+    EXPECT_EQ(home->findChildren<EqualizerPage*>().size(), 0u);
+    DataCenter::activeMode.equalizers[0][5].gain = 450;
+    Equalizer::notify(); // nobody shows it yet
+    click(bar()->pageButton(1));
+    const auto pages = home->findChildren<EqualizerPage*>();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages.front()->isVisible());
+    EXPECT_EQ(pages.front()->gainBox(5)->text(), QStringLiteral("4.50"));
+    // Chosen again, the same page is shown, not a new one.
+    click(bar()->pageButton(0));
+    click(bar()->pageButton(1));
+    EXPECT_EQ(home->findChildren<EqualizerPage*>().size(), 1u);
+    EXPECT_EQ(home->page(1), pages.front());
 }
 
 TEST_F(HomePageTest, SaveAppendsTheExtensionOnlyWhenItIsMissing)

@@ -99,7 +99,8 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     page->addWidget(_buildBands());
     page->addWidget(_buildCrossOverBar());
 
-    _equalizerListener = Equalizer::instance().addListener([this] { _showBands(); });
+    _equalizerListener =
+        Equalizer::instance().addListener([this] { _showBands(Equalizer::instance().changedBand()); });
     _crossOverListener = CrossOver::instance().addListener([this] { _showCrossOver(); });
     _dataUpdated = TopicSubscription(topics::kDataUpdated, [this](int) { _onDataUpdated(); });
     // The overlays' prediction includes the output volume; the curve itself does not.
@@ -352,10 +353,9 @@ void EqualizerPage::_onBandDragged(int band, double gain, int frequency, bool fi
     if (!final && !_dragStep)
         _dragStep.emplace();
     gain = std::clamp(std::round(gain / kGainStep) * kGainStep, kMinGain, kMaxGain);
-    const auto edited = channels();
-    Equalizer::setGain(edited, band, gain, final);
     frequency = std::clamp(frequency, kMinFrequency, kMaxFrequency);
-    Equalizer::setFrequency(edited, band, frequency, final);
+    // Gain and frequency in one notification: one redraw per movement.
+    Equalizer::setGainAndFrequency(channels(), band, gain, frequency, final);
     Equalizer::linkedSend();
     ResponseCache::changePeekFilter(band, frequency, gain, Equalizer::currentQValue(band));
     if (final)
@@ -437,11 +437,14 @@ void EqualizerPage::_showLink()
         strip->setEdited(std::find(edited.begin(), edited.end(), strip->output()) != edited.end());
 }
 
-void EqualizerPage::_showBands()
+void EqualizerPage::_showBands(int changedBand)
 {
     const auto& equalizer = Equalizer::instance();
     const int channel = DataCenter::currentChannel;
-    for (int band = 0; band < kBandCount; ++band) {
+    // A single band's edit redraws only its column.
+    const int first = changedBand >= 0 && changedBand < kBandCount ? changedBand : 0;
+    const int last = changedBand >= 0 && changedBand < kBandCount ? changedBand : kBandCount - 1;
+    for (int band = first; band <= last; ++band) {
         const auto index = static_cast<std::size_t>(band);
         const bool enabled = equalizer.enabled(band);
         showValue(_gains[index], equalizer.gain(channel, band));

@@ -95,7 +95,8 @@ private:
     void _onDataUpdated();
 
     void _showLink();
-    void _showBands();
+    // Every band column, or only changedBand's (0..35).
+    void _showBands(int changedBand = -1);
     void _showCrossOver();
 
     CheckButton* _linked = nullptr;
