@@ -45,6 +45,21 @@ namespace {
 
 constexpr int kGainCode = 224;      // one band's gain
 constexpr int kFrequencyCode = 226; // one band's frequency
+constexpr int kQValueCode = 225;    // one band's Q
+
+void sendMove(QWidget* widget, QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(position), widget->mapToGlobal(QPointF(position)), Qt::NoButton,
+                      Qt::LeftButton, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void sendWheel(QWidget* widget, QPoint position, int delta)
+{
+    QWheelEvent event(QPointF(position), widget->mapToGlobal(QPointF(position)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
 constexpr int kChannelGainCode = 64; // + channel: all gains of a channel
 constexpr int kCrossOverCode = 81;
 
@@ -185,6 +200,87 @@ TEST_F(EqualizerPageTest, EachDragMovementNotifiesOnceForTheDraggedBand)
     EXPECT_EQ(notified.back(), -1);
     EXPECT_EQ(page->gainBox(9)->text(), QStringLiteral("-7.00"));
     QTest::mouseRelease(curve(), Qt::LeftButton);
+}
+
+// With Shift held the band follows a quarter of the pointer's movement, from
+// wherever it was when Shift went down; released, it follows fully again.
+TEST_F(EqualizerPageTest, ShiftDragsAtAQuarterOfThePointersSpeed)
+{
+    showPage();
+    const QPoint start = markerOf(3);
+    const PlotGeometry plot{QSizeF(curve()->size())};
+    const auto expectAt = [&](QPointF point) {
+        const double gain = std::clamp(std::round(plot.gainAt(point.y()) / 0.25) * 0.25, -30.0, 10.0);
+        EXPECT_EQ(band(0, 3).gain, std::lround(gain * 100));
+        EXPECT_EQ(band(0, 3).frequency, std::clamp(plot.frequencyAt(point.x()), 20, 20000));
+    };
+    QTest::mousePress(curve(), Qt::LeftButton, {}, start);
+    // Past the drag threshold first.
+    sendMove(curve(), start + QPoint(12, 0), Qt::NoModifier);
+    expectAt(start + QPoint(12, 0));
+    sendMove(curve(), start + QPoint(52, -40), Qt::ShiftModifier);
+    expectAt(QPointF(start) + QPointF(22, -10));
+    sendMove(curve(), start + QPoint(72, -40), Qt::NoModifier);
+    expectAt(QPointF(start) + QPointF(42, -10));
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, start + QPoint(72, -40));
+    EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
+}
+
+// A double-click on a marker takes the band back to 0 dB through the gain
+// editor: one gain command, the frequency stays and is not sent.
+TEST_F(EqualizerPageTest, DoubleClickOnAMarkerSetsItsGainToZero)
+{
+    DataCenter::activeMode.equalizers[0][3].gain = 600;
+    DataCenter::activeMode.equalizers[0][3].valid = 1;
+    showPage();
+    const int frequency = band(0, 3).frequency;
+    QTest::mouseDClick(curve(), Qt::LeftButton, {}, markerOf(3));
+    EXPECT_EQ(band(0, 3).gain, 0);
+    EXPECT_EQ(band(0, 3).frequency, frequency);
+    EXPECT_EQ(page->gainBox(3)->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode}));
+
+    // Away from the markers it does nothing.
+    QTest::mouseDClick(curve(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(sentCodes().empty());
+}
+
+// The wheel over a marker steps that band's Q by 0.1 a notch, within the
+// range of the Q box; over a band the device does not offer, nothing happens.
+TEST_F(EqualizerPageTest, TheWheelOverAMarkerStepsItsQ)
+{
+    struct Case {
+        int startQ;          // stored, Q x 10
+        std::vector<int> deltas;
+        int expectedQ;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {10, {120, 120}, 12, true},     // two notches up
+        {10, {-120}, 9, true},          // one down
+        {10, {60, 60}, 11, true},       // two half notches make one
+        {100, {120}, 100, false},       // the top of the range
+        {1, {-120}, 1, false},          // the bottom
+        {120, {120}, 120, false},       // a device's value above the range is not raised further
+        {120, {-120}, 100, true},       // but a step down brings it into the range
+    };
+    for (const Case& c : cases) {
+        DataCenter::restoreDefaults();
+        DataCenter::activeMode.equalizers[0][3].qValue = c.startQ;
+        showPage();
+        for (const int delta : c.deltas)
+            sendWheel(curve(), markerOf(3), delta);
+        EXPECT_EQ(band(0, 3).qValue, c.expectedQ) << c.startQ << " " << c.deltas.front();
+        EXPECT_EQ(sentCodes(), c.sent ? std::vector<int>({kQValueCode}) : std::vector<int>()) << c.startQ;
+    }
+
+    DataCenter::restoreDefaults();
+    DataCenter::eqBandCount = 31; // band 8 is missing from this layout
+    showPage();
+    const int before = band(0, 8).qValue;
+    sendWheel(curve(), markerOf(8), 120);
+    EXPECT_EQ(band(0, 8).qValue, before);
+    EXPECT_TRUE(sentCodes().empty());
 }
 
 TEST_F(EqualizerPageTest, DragBelowAndLeftOfThePlotClampsToTheAxes)

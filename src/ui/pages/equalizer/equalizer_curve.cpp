@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace korvell {
@@ -74,12 +75,13 @@ void EqualizerCurve::mouseMoveEvent(QMouseEvent* event)
         if ((event->position().toPoint() - _pressPosition).manhattanLength() < QApplication::startDragDistance())
             return;
         _dragging = true;
+        _pointerAt = _reportedAt = event->position();
         if (_draggedBand != -1) {
             _startGain = Equalizer::currentGain(_draggedBand);
             _startFrequency = Equalizer::currentFrequency(_draggedBand);
         }
     }
-    _dragTo(event->position());
+    _dragTo(event->position(), event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
@@ -134,15 +136,61 @@ void EqualizerCurve::_hover(QPointF position)
     }
 }
 
-void EqualizerCurve::_dragTo(QPointF position)
+void EqualizerCurve::_dragTo(QPointF position, bool fine)
 {
     if (_draggedBand == -1 || width() <= 0 || height() <= 0)
         return;
+    // Each movement counts at the speed its own modifiers ask for, so the band
+    // carries on from where it is when Shift goes down or up.
+    const double factor = fine ? kFineDragFactor : 1.0;
+    _reportedAt += (position - _pointerAt) * factor;
+    _pointerAt = position;
+    position = _reportedAt;
     const PlotGeometry plot{QSizeF(size())};
     _dragGain = plot.gainAt(position.y());
     _dragFrequency = plot.frequencyAt(position.x());
     if (_onBandDragged)
         _onBandDragged(_draggedBand, _dragGain, _dragFrequency, false);
+}
+
+int EqualizerCurve::_availableBandAt(QPointF position) const
+{
+    const auto hit = EqualizerCurvePainter::markerAt(position);
+    return hit && Equalizer::isEnabled(hit->band) ? hit->band : -1;
+}
+
+void EqualizerCurve::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int band = event->button() == Qt::LeftButton ? _availableBandAt(event->position()) : -1;
+    if (band == -1) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The second press of a double-click starts no drag.
+    _pressed = false;
+    _dragging = false;
+    _draggedBand = -1;
+    if (_onGainReset)
+        _onGainReset(band);
+    event->accept();
+}
+
+void EqualizerCurve::wheelEvent(QWheelEvent* event)
+{
+    const int band = _pressed ? -1 : _availableBandAt(event->position());
+    if (band == -1 || event->angleDelta().y() == 0) {
+        _wheelRemainder = 0;
+        event->ignore();
+        return;
+    }
+    // One step a notch (120 eighths of a degree); finer wheels add up to one.
+    constexpr int kNotch = 120;
+    _wheelRemainder += event->angleDelta().y();
+    const int steps = _wheelRemainder / kNotch;
+    _wheelRemainder -= steps * kNotch;
+    if (steps != 0 && _onQStepped)
+        _onQStepped(band, steps);
+    event->accept();
 }
 
 } // namespace korvell

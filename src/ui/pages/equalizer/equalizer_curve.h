@@ -30,6 +30,14 @@ public:
     // Esc during a drag: the band has been reported back at the values it had
     // when the drag began (not final), and the drag is over without a final report.
     void setOnDragCancelled(std::function<void()> onCancelled) { _onDragCancelled = std::move(onCancelled); }
+    // A double-click on an available band's marker: its gain back to 0 dB.
+    void setOnGainReset(std::function<void(int band)> onReset) { _onGainReset = std::move(onReset); }
+    // The wheel over an available band's marker: steps (signed) of that band's
+    // Q, one a notch, up when turned away from the user.
+    void setOnQStepped(std::function<void(int band, int steps)> onStepped) { _onQStepped = std::move(onStepped); }
+
+    // While Shift is held a drag follows the pointer at this fraction of its movement.
+    static constexpr double kFineDragFactor = 0.25;
 
     QSize sizeHint() const override { return {700, 300}; }
 
@@ -49,14 +57,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     std::vector<CurveBand> _currentBands() const;
     void _hover(QPointF position);
-    void _dragTo(QPointF position);
+    void _dragTo(QPointF position, bool fine);
+    // The available band whose marker is at position, or -1.
+    int _availableBandAt(QPointF position) const;
 
     BandDragged _onBandDragged;
     std::function<void()> _onDragCancelled;
+    std::function<void(int)> _onGainReset;
+    std::function<void(int, int)> _onQStepped;
     FrequencyGainPoints _points;
     std::unique_ptr<EqualizerCurvePainter> _painter;
     ListenerHandle _equalizerListener;
@@ -69,6 +83,11 @@ private:
     QPoint _pressPosition;
     bool _pressed = false;
     bool _dragging = false; // the pointer has passed the drag threshold since the press
+    // A fine (Shift) movement moves the point a drag reports by a fraction of
+    // the pointer's movement.
+    QPointF _pointerAt;  // the pointer at the last movement
+    QPointF _reportedAt; // the point the last movement reported
+    int _wheelRemainder = 0; // eighths of a degree not yet a whole notch
     double _startGain = 0.0;  // the dragged band when the drag began, for Esc
     int _startFrequency = 20;
 };

@@ -45,6 +45,9 @@ constexpr int kMinFrequency = 20;
 constexpr int kMaxFrequency = 20000;
 constexpr double kMinGain = -30.0;
 constexpr double kMaxGain = 10.0;
+// The Q range of the band boxes, in their steps of 0.1.
+constexpr double kMinQ = 0.1;
+constexpr double kMaxQ = 10.0;
 
 QLabel* barLabel(const QString& text, int pixelSize, bool bold, QWidget* parent)
 {
@@ -94,6 +97,15 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     _curve->setObjectName(QStringLiteral("curve"));
     // The band is back where it was: the drag leaves nothing to undo.
     _curve->setOnDragCancelled([this] { _dragStep.reset(); });
+    // Through the same editors as the band's boxes: range, undo and sending alike.
+    _curve->setOnGainReset([this](int band) { _setGain(band, 0.0); });
+    _curve->setOnQStepped([this](int band, int steps) {
+        const double q = Equalizer::currentQValue(band);
+        const double stepped = std::clamp(std::round(q * 10.0 + steps) / 10.0, kMinQ, kMaxQ);
+        // A Q outside the range (a device may hold one) is never stepped further out.
+        if ((steps > 0 && stepped > q) || (steps < 0 && stepped < q))
+            _setQValue(band, stepped);
+    });
     _curve->setMinimumHeight(120);
     page->addWidget(_curve, 1);
     page->addWidget(_buildBands());
