@@ -283,6 +283,43 @@ TEST_F(EqualizerPageTest, TheWheelOverAMarkerStepsItsQ)
     EXPECT_TRUE(sentCodes().empty());
 }
 
+// The band last clicked or typed is the selected one, ringed on the curve;
+// the arrow keys nudge it through the editors and never past the ranges.
+TEST_F(EqualizerPageTest, ArrowKeysNudgeTheSelectedBand)
+{
+    DataCenter::activeMode.equalizers[0][3].frequency = 1000;
+    DataCenter::activeMode.equalizers[0][3].gain = 975;
+    DataCenter::activeMode.equalizers[0][3].valid = 1;
+    showPage();
+    EXPECT_EQ(curve()->selectedBand(), -1);
+    QTest::keyClick(curve(), Qt::Key_Right); // nothing selected: nothing moves
+    EXPECT_EQ(band(0, 3).frequency, 1000);
+
+    QTest::mouseClick(curve(), Qt::LeftButton, {}, markerOf(3));
+    EXPECT_EQ(curve()->selectedBand(), 3);
+    EXPECT_EQ(curve()->painter().selectedBand(), 3);
+    EXPECT_TRUE(sentCodes().empty()) << "a click sends nothing";
+
+    QTest::keyClick(curve(), Qt::Key_Right);
+    EXPECT_EQ(band(0, 3).frequency, 1059); // 1000 · 2^(1/12)
+    QTest::keyClick(curve(), Qt::Key_Left);
+    QTest::keyClick(curve(), Qt::Key_Left);
+    EXPECT_EQ(band(0, 3).frequency, 944);
+    QTest::keyClick(curve(), Qt::Key_Up);
+    EXPECT_EQ(band(0, 3).gain, 1000);
+    EXPECT_EQ(sentCodes(), std::vector<int>({kFrequencyCode, kGainCode})); // in the order they were changed
+    QTest::keyClick(curve(), Qt::Key_Up); // at +10 dB: refused, nothing sent
+    EXPECT_EQ(band(0, 3).gain, 1000);
+    QTest::keyClick(curve(), Qt::Key_Down);
+    EXPECT_EQ(band(0, 3).gain, 975);
+    EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode}));
+    EXPECT_EQ(page->gainBox(3)->text(), QStringLiteral("9.75"));
+
+    // Typing into another band's box selects that band.
+    commitText(page->gainBox(12)->field(), QStringLiteral("2"));
+    EXPECT_EQ(curve()->selectedBand(), 12);
+}
+
 TEST_F(EqualizerPageTest, DragBelowAndLeftOfThePlotClampsToTheAxes)
 {
     showPage();

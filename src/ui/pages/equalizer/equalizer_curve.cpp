@@ -28,6 +28,7 @@ EqualizerCurve::EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints po
 void EqualizerCurve::rebuild()
 {
     _painter = std::make_unique<EqualizerCurvePainter>(_hoveredBand, _currentBands(), _points);
+    _painter->setSelectedBand(_selectedBand);
     update();
 }
 
@@ -61,6 +62,8 @@ void EqualizerCurve::mousePressEvent(QMouseEvent* event)
     const auto hit = EqualizerCurvePainter::markerAt(event->position());
     // Bands the device reports unavailable cannot be dragged.
     _draggedBand = hit && Equalizer::isEnabled(hit->band) ? hit->band : -1;
+    if (_draggedBand != -1)
+        setSelectedBand(_draggedBand);
     event->accept();
 }
 
@@ -100,8 +103,33 @@ void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
         _onBandDragged(band, _dragGain, _dragFrequency, true);
 }
 
+void EqualizerCurve::setSelectedBand(int band)
+{
+    if (band == _selectedBand)
+        return;
+    _selectedBand = band;
+    rebuild();
+}
+
 void EqualizerCurve::keyPressEvent(QKeyEvent* event)
 {
+    if (!_pressed && _selectedBand != -1 && Equalizer::isEnabled(_selectedBand)) {
+        int semitones = 0;
+        int quarterSteps = 0;
+        switch (event->key()) {
+        case Qt::Key_Left: semitones = -1; break;
+        case Qt::Key_Right: semitones = 1; break;
+        case Qt::Key_Down: quarterSteps = -1; break;
+        case Qt::Key_Up: quarterSteps = 1; break;
+        default: break;
+        }
+        if (semitones != 0 || quarterSteps != 0) {
+            if (_onNudged)
+                _onNudged(_selectedBand, semitones, quarterSteps);
+            event->accept();
+            return;
+        }
+    }
     if (event->key() != Qt::Key_Escape || !_pressed || !_dragging || _draggedBand == -1) {
         QWidget::keyPressEvent(event);
         return;
@@ -170,6 +198,7 @@ void EqualizerCurve::mouseDoubleClickEvent(QMouseEvent* event)
     _pressed = false;
     _dragging = false;
     _draggedBand = -1;
+    setSelectedBand(band);
     if (_onGainReset)
         _onGainReset(band);
     event->accept();
@@ -188,6 +217,8 @@ void EqualizerCurve::wheelEvent(QWheelEvent* event)
     _wheelRemainder += event->angleDelta().y();
     const int steps = _wheelRemainder / kNotch;
     _wheelRemainder -= steps * kNotch;
+    if (steps != 0)
+        setSelectedBand(band);
     if (steps != 0 && _onQStepped)
         _onQStepped(band, steps);
     event->accept();

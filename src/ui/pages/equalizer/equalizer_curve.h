@@ -36,6 +36,16 @@ public:
     // Q, one a notch, up when turned away from the user.
     void setOnQStepped(std::function<void(int band, int steps)> onStepped) { _onQStepped = std::move(onStepped); }
 
+    // The arrow keys with a band selected: Left/Right move its frequency by
+    // semitones (a twelfth of an octave), Up/Down its gain by quarterSteps of 0.25 dB.
+    void setOnNudged(std::function<void(int band, int semitones, int quarterSteps)> onNudged)
+    {
+        _onNudged = std::move(onNudged);
+    }
+    // The band last dragged, clicked, typed or nudged (-1 none); ringed on the plot.
+    int selectedBand() const { return _selectedBand; }
+    void setSelectedBand(int band);
+
     // While Shift is held a drag follows the pointer at this fraction of its movement.
     static constexpr double kFineDragFactor = 0.25;
 
@@ -71,6 +81,8 @@ private:
     std::function<void()> _onDragCancelled;
     std::function<void(int)> _onGainReset;
     std::function<void(int, int)> _onQStepped;
+    std::function<void(int, int, int)> _onNudged;
+    int _selectedBand = -1;
     FrequencyGainPoints _points;
     std::unique_ptr<EqualizerCurvePainter> _painter;
     ListenerHandle _equalizerListener;

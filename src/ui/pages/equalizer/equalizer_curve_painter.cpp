@@ -21,6 +21,7 @@ QColor plotBackground() { return QColor(0, 0, 0, 97); }
 QColor gridColour() { return QColor(255, 255, 255, 97); }
 QColor responseColour() { return QColor(0xFF, 0x7F, 0x50); }
 QColor markerColour() { return QColor(0x60, 0x7D, 0x8B); }
+QColor selectedColour() { return QColor::fromRgba(0xFFEFAA18); } // the accent amber
 
 QFont plotFont(int pixelSize)
 {
@@ -116,11 +117,29 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     painter.drawLine(QPointF(22, h - PlotGeometry::kBottom), QPointF(w - 15, h - PlotGeometry::kBottom));
     painter.drawLine(QPointF(PlotGeometry::kLeft, 20), QPointF(PlotGeometry::kLeft, h - 20));
 
-    for (const BandMarker& marker : markers) {
+    // The selected and the hovered marker last, so no other hides them.
+    const auto onTop = [this](const BandMarker& marker) {
+        return marker.band == _selectedBand || marker.band == _highlightedBand;
+    };
+    const auto drawMarker = [&](const BandMarker& marker) {
         const QImage& sprite = _markerSprite(marker.band, dpr);
         const double half = sprite.width() / dpr / 2.0;
         painter.drawImage(QPointF(std::round(marker.position.x() - half), std::round(marker.position.y() - half)),
                           sprite);
+    };
+    for (const BandMarker& marker : markers)
+        if (!onTop(marker))
+            drawMarker(marker);
+    for (const BandMarker& marker : markers) {
+        if (!onTop(marker))
+            continue;
+        drawMarker(marker);
+        if (marker.band == _selectedBand) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(selectedColour(), 2.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(marker.position, kMarkerRadius + 2.0, kMarkerRadius + 2.0);
+        }
     }
 
     if (_highlightedBand != -1) {

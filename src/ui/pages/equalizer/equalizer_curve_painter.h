@@ -63,6 +63,10 @@ public:
     EqualizerCurvePainter(int highlightedBand, std::vector<CurveBand> bands, FrequencyGainPoints points);
 
     int highlightedBand() const { return _highlightedBand; }
+    // The band last dragged, typed, clicked or nudged: ringed, and drawn on top
+    // with the hovered one.
+    void setSelectedBand(int band) { _selectedBand = band; }
+    int selectedBand() const { return _selectedBand; }
     const std::vector<CurveBand>& bands() const { return _bands; }
 
     // Paints the whole plot into an area of the given size and replaces bandMarkers.
@@ -84,6 +88,7 @@ private:
     void _drawCentred(QPainter& painter, const QString& text, QPointF centre, const QFont& font) const;
 
     int _highlightedBand;
+    int _selectedBand = -1;
     std::vector<CurveBand> _bands;
     FrequencyGainPoints _points;
     QFont _labelFont;

@@ -99,6 +99,7 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     _curve->setOnDragCancelled([this] { _dragStep.reset(); });
     // Through the same editors as the band's boxes: range, undo and sending alike.
     _curve->setOnGainReset([this](int band) { _setGain(band, 0.0); });
+    _curve->setOnNudged([this](int band, int semitones, int quarterSteps) { _nudge(band, semitones, quarterSteps); });
     _curve->setOnQStepped([this](int band, int steps) {
         const double q = Equalizer::currentQValue(band);
         const double stepped = std::clamp(std::round(q * 10.0 + steps) / 10.0, kMinQ, kMaxQ);
@@ -337,8 +338,27 @@ void EqualizerPage::_selectChannel(int output)
     CrossOver::notify();
 }
 
+void EqualizerPage::_nudge(int band, int semitones, int quarterSteps)
+{
+    // Never past the ranges the boxes allow, and nothing sent when at the edge.
+    if (semitones != 0) {
+        const int frequency = Equalizer::currentFrequency(band);
+        const int moved = std::clamp(static_cast<int>(std::lround(frequency * std::exp2(semitones / 12.0))),
+                                     kMinFrequency, kMaxFrequency);
+        if ((semitones > 0 && moved > frequency) || (semitones < 0 && moved < frequency))
+            _setFrequency(band, moved);
+    }
+    if (quarterSteps != 0) {
+        const double gain = Equalizer::currentGain(band);
+        const double moved = std::clamp(std::round(gain / kGainStep + quarterSteps) * kGainStep, kMinGain, kMaxGain);
+        if ((quarterSteps > 0 && moved > gain) || (quarterSteps < 0 && moved < gain))
+            _setGain(band, moved);
+    }
+}
+
 void EqualizerPage::_setGain(int band, double gain)
 {
+    _curve->setSelectedBand(band);
     Equalizer::setGain(channels(), band, gain);
     Equalizer::linkedSend();
     ResponseCache::changePeekFilter(band, Equalizer::currentFrequency(band), gain, Equalizer::currentQValue(band));
@@ -346,6 +366,7 @@ void EqualizerPage::_setGain(int band, double gain)
 
 void EqualizerPage::_setFrequency(int band, int frequency)
 {
+    _curve->setSelectedBand(band);
     Equalizer::setFrequency(channels(), band, frequency);
     Equalizer::linkedSend();
     ResponseCache::changePeekFilter(band, frequency, Equalizer::currentGain(band), Equalizer::currentQValue(band));
@@ -353,6 +374,7 @@ void EqualizerPage::_setFrequency(int band, int frequency)
 
 void EqualizerPage::_setQValue(int band, double q)
 {
+    _curve->setSelectedBand(band);
     Equalizer::setQValue(channels(), band, q);
     Equalizer::linkedSend();
     ResponseCache::changePeekFilter(band, Equalizer::currentFrequency(band), Equalizer::currentGain(band), q);

@@ -84,6 +84,8 @@ private:
     void _setFrequency(int band, int frequency);
     void _setQValue(int band, double q);
     void _onBandDragged(int band, double gain, int frequency, bool final);
+    // Arrow keys on the curve: semitones of frequency, quarter decibels of gain.
+    void _nudge(int band, int semitones, int quarterSteps);
     void _setHighFrequency(int frequency);
     void _setHighSlope(int slope);
     void _setLowFrequency(int frequency);
