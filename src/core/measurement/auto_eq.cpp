@@ -24,6 +24,13 @@ constexpr double kDerivativeStep = 1e-6;
 // Beyond these the error hardly moves while the time keeps growing.
 constexpr int kSingleEvaluations = 60;
 constexpr int kJointEvaluations = 30;
+// How many broad cuts lower the whole range when a dip is deeper than the
+// largest boost, and how broad they are.
+constexpr int kBroadCuts = 3;
+constexpr double kBroadCutQ = 0.3;
+// The most the whole range is lowered for that: a roll-off or a null is
+// not worth cutting everything else by ten or twenty dB.
+constexpr double kLargestLowering = 6.0;
 // How much RMS error (dB) leaving out a band may add.
 constexpr double kPruneTolerance = 0.002;
 
@@ -63,23 +70,38 @@ void encode(const BandSetting& band, const Bounds& b, double* u)
     u[2] = fromUnit(share(std::log(band.q), b.lnQLow, b.lnQHigh));
 }
 
+// Where the bands' summed boost is held to the largest boost: the points, and
+// the limit in dB. Without points nothing is held (cuts only cannot boost).
+struct BoostLimit {
+    const BandMagnitude* magnitude = nullptr;
+    double limitDb = 0.0;
+
+    std::size_t size() const { return magnitude ? magnitude->size() : 0; }
+};
+
 // Residuals at the fit points: base + Σ bands − level, the bands and the level
-// being the unknowns (three per band, then the level). The Jacobian is formed
-// band by band: a band's parameters touch only that band's levels.
+// being the unknowns (three per band, then the level); then, at the boost
+// points, how far Σ bands rises above the largest boost (zero below it),
+// weighted so that the optimiser pays dearly for stacking boosts. The
+// Jacobian is formed band by band: a band's parameters touch only that
+// band's levels.
 class FitFunctor {
   public:
-    FitFunctor(const BandMagnitude& magnitude, const std::vector<double>& base, int bandCount, const Bounds& bounds)
-        : _magnitude(magnitude), _base(base), _bandCount(bandCount), _bounds(bounds), _levels(base.size()),
-          _shifted(base.size())
+    FitFunctor(const BandMagnitude& magnitude, const std::vector<double>& base, int bandCount, const Bounds& bounds,
+               const BoostLimit& boost, bool holdLevel)
+        : _magnitude(magnitude), _base(base), _bandCount(bandCount), _bounds(bounds), _boost(boost),
+          _holdLevel(holdLevel),
+          _levels(base.size()), _shifted(base.size()), _boostLevels(bandCount, std::vector<double>(boost.size())),
+          _boostSum(boost.size()), _boostShifted(boost.size())
     {
     }
 
     int inputs() const { return _bandCount * kParamsPerBand + 1; }
-    int values() const { return static_cast<int>(_base.size()); }
+    int values() const { return static_cast<int>(_base.size() + _boost.size()); }
 
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& residuals) const
     {
-        const Eigen::Index m = values();
+        const Eigen::Index m = static_cast<Eigen::Index>(_base.size());
         for (Eigen::Index i = 0; i < m; ++i)
             residuals[i] = _base[i] - x[inputs() - 1];
         for (int k = 0; k < _bandCount; ++k) {
@@ -87,12 +109,21 @@ class FitFunctor {
             for (Eigen::Index i = 0; i < m; ++i)
                 residuals[i] += _levels[i];
         }
+        if (_boost.size() > 0) {
+            sumBoost(x);
+            for (std::size_t j = 0; j < _boost.size(); ++j)
+                residuals[m + static_cast<Eigen::Index>(j)] =
+                    kBoostWeight * std::max(0.0, _boostSum[j] - _boost.limitDb);
+        }
         return 0;
     }
 
     int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const
     {
-        const Eigen::Index m = values();
+        const Eigen::Index m = static_cast<Eigen::Index>(_base.size());
+        jacobian.bottomRows(values() - m).setZero();
+        if (_boost.size() > 0)
+            sumBoost(x);
         double u[kParamsPerBand];
         for (int k = 0; k < _bandCount; ++k) {
             const double* at = x.data() + k * kParamsPerBand;
@@ -100,32 +131,59 @@ class FitFunctor {
             for (int p = 0; p < kParamsPerBand; ++p) {
                 std::copy(at, at + kParamsPerBand, u);
                 u[p] += kDerivativeStep;
+                const Eigen::Index column = k * kParamsPerBand + p;
                 _magnitude.levels(decode(u, _bounds), _shifted.data());
                 for (Eigen::Index i = 0; i < m; ++i)
-                    jacobian(i, k * kParamsPerBand + p) = (_shifted[i] - _levels[i]) / kDerivativeStep;
+                    jacobian(i, column) = (_shifted[i] - _levels[i]) / kDerivativeStep;
+                if (_boost.size() == 0)
+                    continue;
+                _boost.magnitude->levels(decode(u, _bounds), _boostShifted.data());
+                for (std::size_t j = 0; j < _boost.size(); ++j)
+                    if (_boostSum[j] > _boost.limitDb)
+                        jacobian(m + static_cast<Eigen::Index>(j), column) =
+                            kBoostWeight * (_boostShifted[j] - _boostLevels[k][j]) / kDerivativeStep;
             }
         }
-        jacobian.col(inputs() - 1).setConstant(-1.0);
+        jacobian.col(inputs() - 1).head(m).setConstant(_holdLevel ? 0.0 : -1.0);
         return 0;
     }
 
   private:
+    // How much more a dB of boost above the limit weighs than a dB of error.
+    static constexpr double kBoostWeight = 10.0;
+
+    void sumBoost(const Eigen::VectorXd& x) const
+    {
+        std::fill(_boostSum.begin(), _boostSum.end(), 0.0);
+        for (int k = 0; k < _bandCount; ++k) {
+            _boost.magnitude->levels(decode(x.data() + k * kParamsPerBand, _bounds), _boostLevels[k].data());
+            for (std::size_t j = 0; j < _boost.size(); ++j)
+                _boostSum[j] += _boostLevels[k][j];
+        }
+    }
+
     const BandMagnitude& _magnitude;
     const std::vector<double>& _base;
     int _bandCount;
     Bounds _bounds;
+    BoostLimit _boost;
+    bool _holdLevel;
     mutable std::vector<double> _levels;
     mutable std::vector<double> _shifted;
+    mutable std::vector<std::vector<double>> _boostLevels;
+    mutable std::vector<double> _boostSum;
+    mutable std::vector<double> _boostShifted;
 };
 
 // Refines bands (and the level) against base with Levenberg–Marquardt; the
 // bands come back inside their bounds whatever the optimiser does.
 void refine(const BandMagnitude& magnitude, const std::vector<double>& base, std::vector<BandSetting>& bands,
-            double& level, const Bounds& bounds, int maxEvaluations)
+            double& level, const Bounds& bounds, int maxEvaluations, const BoostLimit& boost = {},
+            bool holdLevel = false)
 {
     if (bands.empty())
         return;
-    FitFunctor functor(magnitude, base, static_cast<int>(bands.size()), bounds);
+    FitFunctor functor(magnitude, base, static_cast<int>(bands.size()), bounds, boost, holdLevel);
     Eigen::VectorXd x(functor.inputs());
     for (std::size_t k = 0; k < bands.size(); ++k)
         encode(bands[k], bounds, x.data() + k * kParamsPerBand);
@@ -206,6 +264,46 @@ std::optional<BandSetting> nextBand(const std::vector<double>& deviation, const 
                        std::clamp(q, std::exp(bounds.lnQLow), std::exp(bounds.lnQHigh))};
 }
 
+// The grid and the points halfway between its neighbours (in log frequency):
+// where the bands' summed boost is checked, fine enough that a narrow band's
+// peak cannot slip between two points by more than a trace.
+std::vector<double> boostCheckPoints(const std::vector<double>& grid)
+{
+    std::vector<double> points;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (i > 0)
+            points.push_back(std::sqrt(grid[i - 1] * grid[i]));
+        points.push_back(grid[i]);
+    }
+    return points;
+}
+
+// The largest share of band's boost that, added to what is placed, keeps the
+// sum within the limit everywhere. A peaking band's level rises with its gain
+// at every frequency, so the share can be found by halving.
+BandSetting withinBoost(BandSetting band, const BandMagnitude& check, const std::vector<double>& placed, double limit)
+{
+    if (band.gain <= 0.0)
+        return band;
+    std::vector<double> levels(check.size());
+    const auto fits = [&](double gain) {
+        check.levels({band.frequency, gain, band.q}, levels.data());
+        for (std::size_t j = 0; j < levels.size(); ++j)
+            if (placed[j] + levels[j] > limit)
+                return false;
+        return true;
+    };
+    if (fits(band.gain))
+        return band;
+    double low = 0.0, high = band.gain;
+    for (int step = 0; step < 30; ++step) {
+        const double middle = 0.5 * (low + high);
+        (fits(middle) ? low : high) = middle;
+    }
+    band.gain = low;
+    return band;
+}
+
 } // namespace
 
 AutoEqResult AutoEq::fit(const Problem& problem)
@@ -270,29 +368,74 @@ AutoEqResult AutoEq::fit(const Problem& problem)
 
     const BandMagnitude magnitude(frequencies);
     const std::size_t m = frequencies.size();
+    // The bands may each boost up to the limit, but together never by more,
+    // anywhere on the grid: side by side on a rolled-off woofer they would
+    // otherwise add up far beyond what the installer allowed.
+    const bool holdBoost = gainHigh > 0.0 && o.limitSummedBoost;
+    const BandMagnitude check(boostCheckPoints(grid));
+    std::vector<double> placedCheck(check.size(), 0.0);
+    std::vector<double> levelsCheck(check.size());
     std::vector<double> placed(m, 0.0); // Σ of the bands placed so far
     std::vector<double> levels(m);
     std::vector<BandSetting> bands;
     double level = 0.0;
 
-    // Greedy placement, each new band refined alone against what is there.
     std::vector<double> residual(m), deviation(m);
-    for (int k = 0; k < o.bands; ++k) {
+    // A dip deeper than the largest boost cannot be filled by boosting alone:
+    // the rest of the range comes down instead, by broad cuts that together
+    // lower it evenly, which leaves the shape and frees that much boost.
+    if (holdBoost && o.bands >= 2 * kBroadCuts) {
+        const double middle = quantile(base, 0.5);
+        double deepest = 0.0;
+        for (double b : base)
+            deepest = std::max(deepest, middle - b);
+        const double lower = std::min(deepest - gainHigh, kLargestLowering);
+        if (lower > kSmallestDeviationDb) {
+            std::vector<BandSetting> broad;
+            const double broadQ = std::clamp(kBroadCutQ, std::exp(bounds.lnQLow), std::exp(bounds.lnQHigh));
+            for (int k = 0; k < kBroadCuts; ++k) {
+                const double share = (k + 0.5) / kBroadCuts;
+                broad.push_back({std::exp(bounds.lnFrequencyLow + share * (bounds.lnFrequencyHigh - bounds.lnFrequencyLow)),
+                                 std::max(-lower, bounds.gainLow), broadQ});
+            }
+            const std::vector<double> even(m, lower);
+            double none = 0.0;
+            refine(magnitude, even, broad, none, bounds, kSingleEvaluations * kBroadCuts, {}, true);
+            for (const BandSetting& band : broad) {
+                magnitude.levels(band, levels.data());
+                for (std::size_t i = 0; i < m; ++i)
+                    placed[i] += levels[i];
+                check.levels(band, levelsCheck.data());
+                for (std::size_t j = 0; j < check.size(); ++j)
+                    placedCheck[j] += levelsCheck[j];
+                bands.push_back(band);
+            }
+        }
+    }
+
+    // Greedy placement, each new band refined alone against what is there.
+    for (int k = static_cast<int>(bands.size()); k < o.bands; ++k) {
         for (std::size_t i = 0; i < m; ++i)
             residual[i] = base[i] + placed[i];
         // Where the result should end up: with boosts, the middle of the
         // response; cuts only can lower peaks but not fill dips, so lower.
         level = quantile(residual, gainHigh > 0.0 ? 0.5 : 0.25);
+        // A dip only counts as deep as the boost still left there.
         for (std::size_t i = 0; i < m; ++i)
-            deviation[i] = residual[i] - level;
+            deviation[i] = std::max(residual[i] - level, std::min(0.0, placed[i] - gainHigh));
         const std::optional<BandSetting> band = nextBand(deviation, frequencies, bounds);
         if (!band)
             break;
         std::vector<BandSetting> one{*band};
         refine(magnitude, residual, one, level, bounds, kSingleEvaluations);
+        if (holdBoost)
+            one.front() = withinBoost(one.front(), check, placedCheck, gainHigh);
         magnitude.levels(one.front(), levels.data());
         for (std::size_t i = 0; i < m; ++i)
             placed[i] += levels[i];
+        check.levels(one.front(), levelsCheck.data());
+        for (std::size_t j = 0; j < check.size(); ++j)
+            placedCheck[j] += levelsCheck[j];
         bands.push_back(one.front());
     }
 
@@ -300,12 +443,18 @@ AutoEqResult AutoEq::fit(const Problem& problem)
     // than the narrowest band the DSP allows, and half the points halve the
     // optimiser's work. The touch-up and the errors use every point again.
     {
-        std::vector<double> sparseFrequencies, sparseBase;
+        std::vector<double> sparseFrequencies, sparseBase, sparseGrid;
         for (std::size_t i = 0; i < m; i += 2) {
             sparseFrequencies.push_back(frequencies[i]);
             sparseBase.push_back(base[i]);
         }
-        refine(BandMagnitude(sparseFrequencies), sparseBase, bands, level, bounds, kJointEvaluations);
+        for (std::size_t i = 0; i < grid.size(); i += 2)
+            sparseGrid.push_back(grid[i]);
+        const BandMagnitude sparseCheck(sparseGrid);
+        BoostLimit boost;
+        if (holdBoost)
+            boost = {&sparseCheck, gainHigh};
+        refine(BandMagnitude(sparseFrequencies), sparseBase, bands, level, bounds, kJointEvaluations, boost);
     }
 
     // Onto the DSP's steps, then touched up one step at a time.
@@ -315,6 +464,51 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         band.q = std::clamp(band.q, qLow, qHigh);
         band.frequency = std::clamp(band.frequency, frequencyLow, frequencyHigh);
     }
+    // The hard limit on the summed boost: where the sum is highest, the band
+    // lifting most there gives up a step, until the sum fits everywhere.
+    std::vector<std::vector<double>> bandCheck(bands.size(), std::vector<double>(holdBoost ? check.size() : 0));
+    std::fill(placedCheck.begin(), placedCheck.end(), 0.0);
+    if (holdBoost) {
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            check.levels(bands[k], bandCheck[k].data());
+            for (std::size_t j = 0; j < check.size(); ++j)
+                placedCheck[j] += bandCheck[k][j];
+        }
+        for (;;) {
+            const auto peak = std::max_element(placedCheck.begin(), placedCheck.end());
+            if (peak == placedCheck.end() || *peak <= gainHigh)
+                break;
+            const std::size_t j = static_cast<std::size_t>(peak - placedCheck.begin());
+            std::size_t lifting = 0;
+            for (std::size_t k = 1; k < bands.size(); ++k)
+                if (bandCheck[k][j] > bandCheck[lifting][j])
+                    lifting = k;
+            BandSetting& band = bands[lifting];
+            band.gain = std::max(0.0, band.gain - DspBandLimits::kGainStep);
+            for (std::size_t i = 0; i < check.size(); ++i)
+                placedCheck[i] -= bandCheck[lifting][i];
+            check.levels(band, bandCheck[lifting].data());
+            for (std::size_t i = 0; i < check.size(); ++i)
+                placedCheck[i] += bandCheck[lifting][i];
+        }
+    }
+    // Whether replacing band k's check levels by candidate keeps the sum within the limit.
+    const auto boostFits = [&](std::size_t k, const std::vector<double>& candidate) {
+        if (!holdBoost)
+            return true;
+        for (std::size_t j = 0; j < check.size(); ++j)
+            if (placedCheck[j] - bandCheck[k][j] + candidate[j] > gainHigh)
+                return false;
+        return true;
+    };
+    const auto replaceCheck = [&](std::size_t k, const std::vector<double>& candidate) {
+        if (!holdBoost)
+            return;
+        for (std::size_t j = 0; j < check.size(); ++j)
+            placedCheck[j] += candidate[j] - bandCheck[k][j];
+        bandCheck[k] = candidate;
+    };
+
     std::vector<std::vector<double>> bandLevels(bands.size(), std::vector<double>(m));
     std::fill(placed.begin(), placed.end(), 0.0);
     for (std::size_t k = 0; k < bands.size(); ++k) {
@@ -349,14 +543,20 @@ AutoEqResult AutoEq::fit(const Problem& problem)
                     continue;
                 magnitude.levels(trial, candidate.data());
                 const double error = errorWith(k, candidate);
-                if (error < best - 1e-9) {
-                    best = error;
-                    for (std::size_t i = 0; i < m; ++i)
-                        placed[i] += candidate[i] - bandLevels[k][i];
-                    bandLevels[k] = candidate;
-                    bands[k] = trial;
-                    improved = true;
+                if (error >= best - 1e-9)
+                    continue;
+                if (holdBoost) {
+                    check.levels(trial, levelsCheck.data());
+                    if (!boostFits(k, levelsCheck))
+                        continue;
+                    replaceCheck(k, levelsCheck);
                 }
+                best = error;
+                for (std::size_t i = 0; i < m; ++i)
+                    placed[i] += candidate[i] - bandLevels[k][i];
+                bandLevels[k] = candidate;
+                bands[k] = trial;
+                improved = true;
             }
         }
         if (!improved)
@@ -371,9 +571,12 @@ AutoEqResult AutoEq::fit(const Problem& problem)
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return std::abs(bands[a].gain) < std::abs(bands[b].gain); });
     std::fill(candidate.begin(), candidate.end(), 0.0);
+    std::fill(levelsCheck.begin(), levelsCheck.end(), 0.0);
     for (std::size_t k : order) {
         const double error = errorWith(k, candidate);
-        if (error <= best + kPruneTolerance) {
+        // Leaving out a cut may uncover a boost beside it.
+        if (error <= best + kPruneTolerance && boostFits(k, levelsCheck)) {
+            replaceCheck(k, levelsCheck);
             best = std::max(best, error);
             for (std::size_t i = 0; i < m; ++i)
                 placed[i] -= bandLevels[k][i];

@@ -15,7 +15,8 @@ namespace korvell {
 // the largest remaining deviation, Eigen's Levenberg–Marquardt refines all of
 // them together (bounds kept by a smooth sine reparameterisation), then every
 // band is rounded to the DSP's steps and the rounded set is checked and touched
-// up step by step. The fit never proposes a value the DSP cannot hold.
+// up step by step. The fit never proposes a value the DSP cannot hold, and
+// its bands together never boost by more than the largest boost anywhere.
 class AutoEq {
   public:
     struct Problem {

@@ -17,6 +17,10 @@ struct AutoEqOptions {
     double maxBoostDb = 0.0;
     double minQ = DspBandLimits::kMinQ;
     double maxQ = DspBandLimits::kMaxQ;
+    // Whether the bands together, not just each band, stay within the largest
+    // boost at every frequency. Always so in the console and the tool; off
+    // only to judge the optimiser alone.
+    bool limitSummedBoost = true;
 };
 
 } // namespace korvell

@@ -81,7 +81,12 @@ TEST_P(AutoEqQuality, BringsGeneratedMeasurementsBelowTheErrorTarget)
     for (unsigned seed = 1; seed <= 8; ++seed) {
         for (const int filterCount : {8, 20}) {
             const std::vector<double> measured = generatedLevels(seed, filterCount);
-            const AutoEqResult result = AutoEq::fit(problemFor(measured, GetParam().maxBoost));
+            AutoEq::Problem problem = problemFor(measured, GetParam().maxBoost);
+            // The optimiser's quality with each band held to the largest boost:
+            // these speakers have dips deeper than +6 dB can fill, which the
+            // limit on the bands' sum leaves partly unfilled on purpose.
+            problem.options.limitSummedBoost = GetParam().maxBoost == 0.0;
+            const AutoEqResult result = AutoEq::fit(problem);
             ASSERT_TRUE(result) << result.error;
             const double rms = independentRms(measured, result.bands);
             EXPECT_LT(rms, GetParam().limit) << "seed " << seed << ", " << filterCount << " filters";
@@ -135,6 +140,49 @@ TEST(AutoEq, CutsOnlyNeverBoostsEvenIntoADeepNarrowDip)
     ASSERT_TRUE(result) << result.error;
     for (const BandSetting& band : result.bands)
         EXPECT_LT(band.gain, 0.0);
+}
+
+// A woofer that rolls off below 40 Hz: every band could each fill the hole up
+// to the largest boost, but stacked side by side they would add up far beyond
+// it. The proposed bands together must stay within the limit at every
+// frequency, checked here on a grid eight times finer than the fit's.
+TEST(AutoEq, BandsTogetherNeverBoostBeyondTheLargestBoost)
+{
+    std::vector<double> generated = generatedLevels(5, 8);
+    struct Case {
+        double maxBoost;
+        double lowHz;
+    };
+    for (const Case c : {Case{3.0, 20.0}, Case{6.0, 20.0}, Case{1.5, 25.0}}) {
+        std::vector<double> levels(grid().size());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            // Fourth-order high-pass at 40 Hz, 24 dB per octave below it, on a lumpy response.
+            const double ratio = grid()[i] / 40.0;
+            levels[i] = generated[i] - 10.0 * std::log10(1.0 + std::pow(ratio, -8.0));
+        }
+        AutoEq::Problem problem = problemFor(levels, c.maxBoost);
+        problem.options.lowHz = c.lowHz;
+        problem.options.highHz = 20000.0;
+        const AutoEqResult result = AutoEq::fit(problem);
+        ASSERT_TRUE(result) << result.error;
+        EXPECT_LT(result.rmsAfter, result.rmsBefore);
+
+        std::vector<double> fine;
+        for (std::size_t i = 0; i + 1 < grid().size(); ++i)
+            for (int step = 0; step < 8; ++step)
+                fine.push_back(grid()[i] * std::pow(grid()[i + 1] / grid()[i], step / 8.0));
+        const std::vector<Complex> response = OutputResponse::bands(result.bands, fine);
+        double highest = -100.0, at = 0.0;
+        for (std::size_t i = 0; i < fine.size(); ++i) {
+            const double level = 20.0 * std::log10(std::abs(response[i]));
+            if (level > highest) {
+                highest = level;
+                at = fine[i];
+            }
+        }
+        EXPECT_LE(highest, c.maxBoost + 0.005) << "limit " << c.maxBoost << " dB, " << highest << " dB at " << at
+                                               << " Hz from " << result.bands.size() << " bands";
+    }
 }
 
 TEST(AutoEq, CountsTheOutputsBandsAndProcessingAsTheyAre)

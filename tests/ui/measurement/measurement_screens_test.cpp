@@ -1,5 +1,6 @@
 #include "core/history/history.h"
 #include "core/localization/app_localizations.h"
+#include "core/measurement/curve_grid.h"
 #include "core/measurement/dsp_band_limits.h"
 #include "core/measurement/filter_list.h"
 #include "core/measurement/output_response.h"
@@ -126,26 +127,22 @@ TEST_F(MeasurementScreensTest, AnAppliedFitIsOneUndoableStep)
 
 double rollOff(double f) { return f < 60.0 ? -12.0 * std::log2(60.0 / f) : 0.0; }
 
-// The largest boost limits each band; when bands side by side lift a
-// rolled-off speaker by more, the proposal says by how much. Cuts only never do.
-TEST_F(MeasurementScreensTest, AProposalSaysWhenItsBandsTogetherBoostMoreThanOneMay)
+// On a rolled-off speaker bands side by side could add up far beyond the
+// largest boost; the proposal's bands together never do, at any frequency.
+TEST_F(MeasurementScreensTest, AProposalsBandsTogetherNeverBoostBeyondTheLargestBoost)
 {
     ASSERT_FALSE(MeasurementLibrary::importFile(0, writeFile(QStringLiteral("sub.txt"), measurementText(rollOff))));
     AutoEqPanel panel;
-    panel.maxBoostBox()->setValue(3.0);
-    panel.proposeButton()->click();
-    ASSERT_TRUE(panel.proposal());
-    const QString boosted = panel.messageLabel()->text();
-    const QRegularExpression together(QStringLiteral("Together the bands boost by up to ([0-9.]+) dB at ([0-9]+) Hz"));
-    const QRegularExpressionMatch match = together.match(boosted);
-    ASSERT_TRUE(match.hasMatch()) << boosted.toStdString();
-    EXPECT_GT(match.captured(1).toDouble(), 3.5);
-    EXPECT_LT(match.captured(2).toDouble(), 60.0);
-
-    panel.maxBoostBox()->setValue(0.0);
-    panel.proposeButton()->click();
-    ASSERT_TRUE(panel.proposal());
-    EXPECT_FALSE(panel.messageLabel()->text().contains(QStringLiteral("Together"))) << panel.messageLabel()->text().toStdString();
+    for (const double maxBoost : {3.0, 6.0}) {
+        panel.maxBoostBox()->setValue(maxBoost);
+        panel.proposeButton()->click();
+        ASSERT_TRUE(panel.proposal());
+        ASSERT_FALSE(panel.proposal()->bands.empty());
+        const std::vector<double>& grid = CurveGrid::frequencies();
+        const std::vector<Complex> together = OutputResponse::bands(panel.proposal()->bands, grid);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            ASSERT_LE(20.0 * std::log10(std::abs(together[i])), maxBoost + 1e-6) << grid[i] << " Hz, limit " << maxBoost;
+    }
 }
 
 // The proposal is withdrawn when the output's processing or the selected output changes.

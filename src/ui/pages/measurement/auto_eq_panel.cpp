@@ -152,25 +152,6 @@ void AutoEqPanel::_proposeFit()
                           .arg(result.highHz, 0, 'f', 0)
                           .arg(result.rmsBefore, 0, 'f', 2)
                           .arg(result.rmsAfter, 0, 'f', 2));
-    // The largest boost limits each band; bands side by side add up. Say so
-    // when together they lift the speaker by more.
-    const std::vector<double>& grid = CurveGrid::frequencies();
-    const std::vector<Complex> together = OutputResponse::bands(result.bands, grid);
-    double highest = 0.0;
-    double highestHz = 0.0;
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        const double level = 20.0 * std::log10(std::abs(together[i]));
-        if (grid[i] >= result.lowHz && grid[i] <= result.highHz && level > highest) {
-            highest = level;
-            highestHz = grid[i];
-        }
-    }
-    if (highest > options.maxBoostDb + 0.5)
-        _message->setText(_message->text() + QLatin1Char(' ') +
-                          bilingual("Together the bands boost by up to %1 dB at %2 Hz.",
-                                    "这些频段合计在 %2 Hz 处最多提升 %1 dB。")
-                              .arg(highest, 0, 'f', 1)
-                              .arg(highestHz, 0, 'f', 0));
     _proposal = std::move(result);
     _proposalOutput = output;
     _show();
