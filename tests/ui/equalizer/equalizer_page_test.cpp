@@ -5,6 +5,7 @@
 #include "core/models/mute.h"
 #include "core/curve/response_cache.h"
 #include "core/history/history.h"
+#include "core/localization/app_localizations.h"
 #include "core/models/cross_over.h"
 #include "core/models/device.h"
 #include "core/models/equalizer.h"
@@ -318,6 +319,44 @@ TEST_F(EqualizerPageTest, ArrowKeysNudgeTheSelectedBand)
     // Typing into another band's box selects that band.
     commitText(page->gainBox(12)->field(), QStringLiteral("2"));
     EXPECT_EQ(curve()->selectedBand(), 12);
+}
+
+TEST(EqualizerCurveReadout, NamesTheBandAndItsValuesWithUnitsInBothLanguages)
+{
+    struct Case {
+        int band;
+        int frequency;
+        double gain;
+        double q;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {19, 1641, 8.5, 7.0, "Band 20 · 1641 Hz · +8.5 dB · Q 7.0"},
+        {0, 20, -0.25, 0.1, "Band 1 · 20 Hz · -0.25 dB · Q 0.1"},
+        {35, 20000, 0.0, 10.0, "Band 36 · 20000 Hz · +0.0 dB · Q 10.0"},
+        {4, 100, -30.0, 1.4, "Band 5 · 100 Hz · -30.0 dB · Q 1.4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EqualizerCurvePainter::readoutText(c.band, c.frequency, c.gain, c.q), QString::fromUtf8(c.english));
+    AppLocalizations::setActive(AppLocalizations::Form::Chinese);
+    EXPECT_EQ(EqualizerCurvePainter::readoutText(19, 1641, 8.5, 7.0),
+              QString::fromUtf8("频段 20 · 1641 Hz · +8.5 dB · Q 7.0"));
+    AppLocalizations::setActive(AppLocalizations::Form::English);
+}
+
+// While a band is dragged the curve shows its stored values beside the pointer;
+// the readout goes with the end of the drag.
+TEST_F(EqualizerPageTest, ADragShowsAReadoutOfTheStoredValues)
+{
+    showPage();
+    const QPoint start = markerOf(3);
+    dragWithoutRelease(start, {QPoint(start.x() + 30, start.y() - 20)});
+    const EqualizerModel& dragged = band(0, 3);
+    EXPECT_EQ(curve()->painter().dragReadout(),
+              EqualizerCurvePainter::readoutText(3, dragged.frequency, dragged.gain / 100.0, dragged.qValue / 10.0));
+    EXPECT_TRUE(curve()->painter().dragReadout().startsWith(QStringLiteral("Band 4 · ")));
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, QPoint(start.x() + 30, start.y() - 20));
+    EXPECT_TRUE(curve()->painter().dragReadout().isEmpty());
 }
 
 TEST_F(EqualizerPageTest, DragBelowAndLeftOfThePlotClampsToTheAxes)

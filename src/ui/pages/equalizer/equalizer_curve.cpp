@@ -29,6 +29,16 @@ void EqualizerCurve::rebuild()
 {
     _painter = std::make_unique<EqualizerCurvePainter>(_hoveredBand, _currentBands(), _points);
     _painter->setSelectedBand(_selectedBand);
+    if (_dragging && _draggedBand != -1) {
+        // The values as stored, after the owner's rounding and clamping.
+        const auto& equalizer = Equalizer::instance();
+        const int channel = DataCenter::currentChannel;
+        _painter->setDragReadout(EqualizerCurvePainter::readoutText(_draggedBand,
+                                                                    equalizer.frequency(channel, _draggedBand),
+                                                                    equalizer.gain(channel, _draggedBand),
+                                                                    equalizer.qValue(channel, _draggedBand)),
+                                 _pointerAt);
+    }
     update();
 }
 
@@ -101,6 +111,8 @@ void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
     // A click (released before the threshold) reports nothing.
     if (dragged && band != -1 && _onBandDragged)
         _onBandDragged(band, _dragGain, _dragFrequency, true);
+    if (dragged)
+        rebuild(); // without the readout
 }
 
 void EqualizerCurve::setSelectedBand(int band)
@@ -142,6 +154,7 @@ void EqualizerCurve::keyPressEvent(QKeyEvent* event)
         _onBandDragged(band, _startGain, _startFrequency, false);
     if (_onDragCancelled)
         _onDragCancelled();
+    rebuild(); // without the readout
     event->accept();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 
 #include "ui/pages/equalizer/curve_overlays.h"
+#include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 
 #include <QFontMetricsF>
@@ -142,6 +143,24 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
         }
     }
 
+    if (!_dragReadout.isEmpty()) {
+        // Up and to the right of the pointer, kept inside the plot.
+        const QFontMetricsF metrics(_labelFont);
+        const QSizeF box(metrics.horizontalAdvance(_dragReadout) + 12.0, metrics.height() + 6.0);
+        QPointF corner = _readoutPointer + QPointF(14.0, -14.0 - box.height());
+        corner.setX(std::clamp(corner.x(), 0.0, std::max(0.0, w - box.width())));
+        corner.setY(std::clamp(corner.y(), 0.0, std::max(0.0, h - box.height())));
+        const QRectF area(corner, box);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 200));
+        painter.drawRoundedRect(area, 4.0, 4.0);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(Qt::white);
+        painter.setFont(_labelFont);
+        painter.drawText(area, Qt::AlignCenter, _dragReadout);
+    }
+
     if (_highlightedBand != -1) {
         const auto highlighted = std::find_if(markers.begin(), markers.end(), [this](const BandMarker& marker) {
             return marker.band == _highlightedBand;
@@ -254,6 +273,20 @@ QString EqualizerCurvePainter::hoverText(const BandMarker& marker)
 {
     return shortestDecimal(marker.gain) + QLatin1Char(' ') + QString::number(marker.frequency) + QLatin1Char(' ') +
            shortestDecimal(marker.q);
+}
+
+QString EqualizerCurvePainter::readoutText(int band, int frequency, double gain, double q)
+{
+    // Gain with its sign and at least one decimal (+8.5, -0.25, +0.0).
+    QString decibels = QString::number(std::abs(gain), 'f', 2);
+    if (decibels.endsWith(QLatin1Char('0')))
+        decibels.chop(1);
+    decibels.prepend(gain < 0.0 && decibels != QStringLiteral("0.0") ? QLatin1Char('-') : QLatin1Char('+'));
+    return bilingual("Band %1 · %2 Hz · %3 dB · Q %4", "频段 %1 · %2 Hz · %3 dB · Q %4")
+        .arg(band + 1)
+        .arg(frequency)
+        .arg(decibels)
+        .arg(QString::number(q, 'f', 1));
 }
 
 QString EqualizerCurvePainter::shortestDecimal(double value)

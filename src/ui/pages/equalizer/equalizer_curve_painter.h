@@ -66,6 +66,15 @@ public:
     // The band last dragged, typed, clicked or nudged: ringed, and drawn on top
     // with the hovered one.
     void setSelectedBand(int band) { _selectedBand = band; }
+    // While a band is dragged: its values with units, drawn beside the pointer.
+    void setDragReadout(const QString& text, QPointF pointer)
+    {
+        _dragReadout = text;
+        _readoutPointer = pointer;
+    }
+    const QString& dragReadout() const { return _dragReadout; }
+    // "Band 20 · 1641 Hz · +8.5 dB · Q 7.0" (band is 0-based; the text counts from 1).
+    static QString readoutText(int band, int frequency, double gain, double q);
     int selectedBand() const { return _selectedBand; }
     const std::vector<CurveBand>& bands() const { return _bands; }
 
@@ -89,6 +98,8 @@ private:
 
     int _highlightedBand;
     int _selectedBand = -1;
+    QString _dragReadout;
+    QPointF _readoutPointer;
     std::vector<CurveBand> _bands;
     FrequencyGainPoints _points;
     QFont _labelFont;
