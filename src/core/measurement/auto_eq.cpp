@@ -381,6 +381,7 @@ AutoEqResult AutoEq::fit(const Problem& problem)
     double level = 0.0;
 
     std::vector<double> residual(m), deviation(m);
+    std::vector<bool> exhausted(m, false);
     // A dip deeper than the largest boost cannot be filled by boosting alone:
     // the rest of the range comes down instead, by broad cuts that together
     // lower it evenly, which leaves the shape and frees that much boost.
@@ -422,14 +423,24 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         level = quantile(residual, gainHigh > 0.0 ? 0.5 : 0.25);
         // A dip only counts as deep as the boost still left there.
         for (std::size_t i = 0; i < m; ++i)
-            deviation[i] = std::max(residual[i] - level, std::min(0.0, placed[i] - gainHigh));
+            deviation[i] = std::max(residual[i] - level, exhausted[i] ? 0.0 : std::min(0.0, placed[i] - gainHigh));
         const std::optional<BandSetting> band = nextBand(deviation, frequencies, bounds);
         if (!band)
             break;
         std::vector<BandSetting> one{*band};
         refine(magnitude, residual, one, level, bounds, kSingleEvaluations);
-        if (holdBoost)
-            one.front() = withinBoost(one.front(), check, placedCheck, gainHigh);
+        if (holdBoost && one.front().gain > 0.0) {
+            const BandSetting wanted = one.front();
+            one.front() = withinBoost(wanted, check, placedCheck, gainHigh);
+            // Where the sum has reached the limit no further band can help:
+            // the greedy pass looks elsewhere rather than stack more there.
+            if (one.front().gain < 0.5 * wanted.gain) {
+                magnitude.levels(wanted, levels.data());
+                for (std::size_t i = 0; i < m; ++i)
+                    if (levels[i] > 0.5 * wanted.gain)
+                        exhausted[i] = true;
+            }
+        }
         magnitude.levels(one.front(), levels.data());
         for (std::size_t i = 0; i < m; ++i)
             placed[i] += levels[i];
