@@ -32,6 +32,15 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     _output->setAccessibleName(bilingual("Output", "输出"));
     layout->addWidget(_output);
     _tabs = new QTabWidget(this);
+    // The tabs in the program's dark colours: the open one on the panel's
+    // colour under an amber line, the others dimmer on the background.
+    _tabs->setStyleSheet(QStringLiteral(
+        "QTabWidget::pane { background: #2A2C33; border: 1px solid #3A3D46; top: -1px; }"
+        "QTabBar::tab { background: #1E1F24; color: #B8BAC2; border: 1px solid #3A3D46; border-bottom: none;"
+        " padding: 6px 14px; margin-right: 2px; }"
+        "QTabBar::tab:selected { background: #2A2C33; color: white; border-top: 2px solid #EFAA18; }"
+        "QTabBar::tab:hover:!selected { color: white; }"
+        "QTabBar::tab:focus { color: #EFAA18; }"));
     _tabs->setAccessibleName(bilingual("Measurement screens", "测量页面"));
     _tabs->tabBar()->setAccessibleName(bilingual("Measurement screens", "测量页面"));
     _list = new MeasurementListPanel(_tabs);
