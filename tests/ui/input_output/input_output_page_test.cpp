@@ -109,6 +109,31 @@ TEST_F(InputOutputPageTest, ThresholdIsClampedAndSentAfterTheDebounce)
     EXPECT_EQ(sent(MasterVolumeMessage::kCode).size(), 1u);
 }
 
+// The page goes away while a threshold is being typed: the box loses the focus
+// during the teardown, and that must neither change the store nor send.
+TEST_F(InputOutputPageTest, DestroyingThePageWhileAThresholdIsTypedChangesNothing)
+{
+    // The page is its own window here, as when the whole window closes with it.
+    page = new InputOutputPage();
+    page->resize(1280, 420);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QTest::mouseClick(page->tabButton(1), Qt::LeftButton);
+    const int before = DataCenter::activeMode.noises[1].value;
+    EntryField* field = page->thresholdBox()->field();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("-77"));
+    ASSERT_EQ(field->text(), QStringLiteral("-77"));
+
+    delete page;
+    page = nullptr;
+    EXPECT_EQ(DataCenter::activeMode.noises[1].value, before);
+    settle();
+    EXPECT_TRUE(sent(NoiseMessage::kCode).empty());
+}
+
 TEST_F(InputOutputPageTest, SlaveModeOnlyAfterOkAndOffAtOnce)
 {
     page = show<InputOutputPage>();

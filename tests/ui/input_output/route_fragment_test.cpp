@@ -77,6 +77,25 @@ TEST_F(RouteFragmentTest, DroppingAnInputRoutesItAt100AndEndsTheDrag)
     EXPECT_EQ(sent(MixMessage::kCode), (std::vector<Bytes>{{0, 2, 6, 100}}));
 }
 
+// A card closed while its share is being typed (the window goes, the panel is
+// rebuilt) loses the focus on the way out: that reports no share.
+TEST_F(RouteFragmentTest, DestroyingACardWhileItsShareIsTypedReportsNothing)
+{
+    auto* card = new RoutedCard();
+    card->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
+    std::vector<int> reported;
+    card->onShareChanged = [&](int share) { reported.push_back(share); };
+    EntryField* field = card->percentBox()->field();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("40"));
+    ASSERT_EQ(field->text(), QStringLiteral("40"));
+    delete card;
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(RouteFragmentTest, DroppingOnAnOutputRoutedAt30SetsIt100)
 {
     DataCenter::activeMode.highRoute[2][6] = 30;
@@ -252,6 +271,29 @@ TEST_F(RouteFragmentTest, SelectedOutputIsSharedByThePanels)
     EXPECT_EQ(DataCenter::selectedOutput, 3);
     EXPECT_TRUE(high->outputColumn(3)->editableName()->isSelected());
     EXPECT_FALSE(high->outputColumn(9)->editableName()->isSelected());
+}
+
+// The panel goes away (its window closes) while a name is typed on a card: the
+// name loses the focus on the way out, and that sends no rename.
+TEST_F(RouteFragmentTest, DestroyingThePanelWhileANameIsTypedRenamesNothing)
+{
+    DataCenter::connected = true;
+    for (const bool onOutput : {false, true}) {
+        auto* panel = new HighLevelRouteFragment();
+        panel->resize(1280, 420);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        EditableLabel* name =
+            onOutput ? panel->outputColumn(2)->editableName() : panel->sourceCard(4)->editableName();
+        QTest::mouseDClick(name->editor(), Qt::LeftButton);
+        ASSERT_TRUE(name->isEditing());
+        name->editor()->selectAll();
+        QTest::keyClicks(name->editor(), QStringLiteral("Gone"));
+        delete panel;
+        EXPECT_EQ(DataCenter::inputNames[4], "") << onOutput;
+        EXPECT_EQ(DataCenter::outputNames[2], "") << onOutput;
+        EXPECT_TRUE(sent(RenameMessage::kCode).empty()) << onOutput;
+    }
 }
 
 TEST_F(RouteFragmentTest, RenamingAnInputOnItsCard)

@@ -124,6 +124,15 @@ QWidget* InputOutputPage::_makeTopBand()
     return band;
 }
 
+InputOutputPage::~InputOutputPage()
+{
+    // The boxes outlive this body: QWidget deletes them later, and a box that
+    // has the focus then loses it and commits. Nothing may reach a page that is
+    // already gone, nor send during the teardown.
+    for (InputOutputBox* box : {_master, _threshold, _time})
+        box->setOnChanged(nullptr);
+}
+
 QWidget* InputOutputPage::_makeBottomBand()
 {
     auto* band = new QWidget(this);

@@ -29,6 +29,7 @@ public:
     static constexpr int kMixingTab = 3;
 
     explicit InputOutputPage(QWidget* parent = nullptr);
+    ~InputOutputPage() override;
 
     int currentTab() const { return _tab; }
     // The panel of the selected tab (made anew at every change of tab).

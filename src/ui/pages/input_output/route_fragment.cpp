@@ -39,6 +39,20 @@ RouteFragment::RouteFragment(const Design& design, QWidget* parent) : QWidget(pa
     _deviceListener = Device::instance().addListener([this] { redraw(); });
 }
 
+RouteFragment::~RouteFragment()
+{
+    // The cards and columns outlive this body: QWidget closes the window and
+    // deletes them later, and a name or share being typed then loses the focus
+    // and commits. Nothing may reach a panel that is already gone (that redraw
+    // crashed), nor rename or route during the teardown.
+    for (EditableLabel* name : findChildren<EditableLabel*>()) {
+        name->setOnSubmitted(nullptr);
+        name->setOnSelect(nullptr);
+    }
+    for (RoutedCard* card : findChildren<RoutedCard*>())
+        card->onShareChanged = nullptr;
+}
+
 void RouteFragment::build()
 {
     auto* layout = new QVBoxLayout(this);

@@ -24,6 +24,8 @@ class RouteFragment : public QWidget {
     Q_OBJECT
 
 public:
+    ~RouteFragment() override;
+
     int kind() const { return _design.kind; }
     int outputCount() const { return _design.outputCount; }
     // A card that can land on the outputs is being dragged.

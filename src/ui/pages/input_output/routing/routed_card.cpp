@@ -62,6 +62,13 @@ RoutedCard::RoutedCard(QWidget* parent) : DragCard(parent)
     });
 }
 
+RoutedCard::~RoutedCard()
+{
+    // The share box loses a focus it holds while QWidget deletes it, after this
+    // body: a card that is gone reports no share.
+    _percent->setOnChanged(nullptr);
+}
+
 void RoutedCard::showRoute(const QString& name, int percent, bool outputDisabled, bool routingEnabled)
 {
     setColors(outputDisabled ? route_colors::disabledCard() : route_colors::card(), Qt::transparent);

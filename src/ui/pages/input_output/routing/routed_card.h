@@ -22,6 +22,7 @@ public:
     static constexpr int kHeight = 50;
 
     explicit RoutedCard(QWidget* parent = nullptr);
+    ~RoutedCard() override;
 
     FittedLabel* nameLabel() const { return _name; }
     PercentBox* percentBox() const { return _percent; }
