@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, widget (offscreen) and end-to-end
 # tests through CTest, the preset tool's command line, the Windows cross-build
-# under Wine, the package installed on a clean system, then the fuzz targets for
+# under Wine, the package installed on a clean system, the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for
 # a short, bounded run, starting from the small inputs the tests fed in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,9 @@ scripts/tool-checks.sh build/test/tools/korvell-preset/korvell-preset
 scripts/test-windows.sh
 # The .deb from build/test, installed into a fresh minimal Debian and started there.
 scripts/test-package.sh build/test
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any finding, a leak included, fails.
+scripts/test-sanitizers.sh
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh
