@@ -77,51 +77,102 @@ void BluetoothLECommunicator::send()
     _sending = true;
     _frame = std::move(_queue.front());
     _queue.pop_front();
-    write20Bytes(0);
+    _offset = 0;
+    _startRun();
 }
 
-void BluetoothLECommunicator::write20Bytes(std::size_t offset)
+void BluetoothLECommunicator::_startRun()
+{
+    // The pieces go out on one fixed schedule: piece k of a run at the first
+    // write + k * 10 ms. Neither the work of a write nor the small lateness of
+    // a tick pushes the later ones back, so a long import takes its pacing
+    // time and no more. The timer starts before the first write, whose work is
+    // then inside the first pause.
+    const std::uint64_t generation = _writeGeneration;
+    _pace = Scheduler::current().startRepeatingTimer(kPiecePause, [this, generation] {
+        if (generation == _writeGeneration)
+            _paceTick();
+    });
+    _writePiece();
+}
+
+void BluetoothLECommunicator::_paceTick()
 {
     if (!_deviceId) {
         _abandonFrames();
         return;
     }
-    if (offset >= _frame.bytes.size()) {
-        _finishFrame();
+    // The DSP needs the pause after every piece, the last one included, so the
+    // next frame also starts a tick later.
+    while (_offset >= _frame.bytes.size()) {
+        if (_queue.empty()) {
+            _finishFrames();
+            return;
+        }
+        _frame = std::move(_queue.front());
+        _queue.pop_front();
+        _offset = 0;
+    }
+    // A tick that ran late (a busy event loop) wrote its piece late, and the
+    // next tick would come less than a pause after it. A fraction of a
+    // millisecond is waited out in _writePiece; more starts the schedule again
+    // from the moment the pause is over (a timer for the whole milliseconds,
+    // the rest waited out), so no tick ever waits long.
+    const auto left = _pauseLeft();
+    if (left > kJitterAllowance) {
+        Scheduler& scheduler = Scheduler::current();
+        scheduler.cancel(_pace);
+        const std::uint64_t generation = _writeGeneration;
+        _pace = scheduler.startTimer(std::chrono::floor<std::chrono::milliseconds>(left), [this, generation] {
+            if (generation == _writeGeneration)
+                _startRun();
+        });
         return;
     }
-    const std::size_t length = std::min(kPieceSize, _frame.bytes.size() - offset);
-    const Bytes piece(_frame.bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                      _frame.bytes.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    if (!_frame.secret)
-        consoleLine("write20Bytes: " + toHex(piece));
-    BluetoothLE::writeValue(*_deviceId, piece);
-
-    // The DSP needs the pause after every piece, the last one included, so the
-    // next frame also starts at least 10 ms later.
-    const std::uint64_t generation = _writeGeneration;
-    _pause = Scheduler::current().startTimer(kPiecePause, [this, generation, next = offset + length] {
-        if (generation != _writeGeneration)
-            return;
-        _pause = Scheduler::kNoTimer;
-        write20Bytes(next);
-    });
+    _writePiece();
 }
 
-void BluetoothLECommunicator::_finishFrame()
+std::chrono::microseconds BluetoothLECommunicator::_pauseLeft() const
 {
+    const Scheduler& scheduler = Scheduler::current();
+    if (!_lastWrite || _lastWrite->scheduler != scheduler.serial())
+        return std::chrono::microseconds{0};
+    return _lastWrite->at + kPiecePause + kPauseMargin - scheduler.preciseNow();
+}
+
+void BluetoothLECommunicator::_writePiece()
+{
+    if (_offset >= _frame.bytes.size())
+        return; // an empty frame: nothing to write, its tick is its pause
+    Scheduler& scheduler = Scheduler::current();
+    // Two pieces are never closer than the pause.
+    if (const auto left = _pauseLeft(); left.count() > 0)
+        scheduler.waitUntil(scheduler.preciseNow() + std::min<std::chrono::microseconds>(left, kPiecePause));
+    const std::size_t length = std::min(kPieceSize, _frame.bytes.size() - _offset);
+    const auto begin = _frame.bytes.begin() + static_cast<std::ptrdiff_t>(_offset);
+    const Bytes piece(begin, begin + static_cast<std::ptrdiff_t>(length));
+    // The piece leaves when the write starts; what the call itself takes is local work.
+    _lastWrite = LastWrite{scheduler.serial(), scheduler.preciseNow()};
+    BluetoothLE::writeValue(*_deviceId, piece);
+    _offset += length;
+    // Logged after the write, so the console never delays a piece.
+    if (!_frame.secret)
+        consoleLine("write20Bytes: " + toHex(piece));
+}
+
+void BluetoothLECommunicator::_finishFrames()
+{
+    if (_pace != Scheduler::kNoTimer)
+        Scheduler::current().cancel(std::exchange(_pace, Scheduler::kNoTimer));
     _frame = Frame{};
+    _offset = 0;
     _sending = false;
-    send();
 }
 
 void BluetoothLECommunicator::_abandonFrames()
 {
     ++_writeGeneration;
-    if (_pause != Scheduler::kNoTimer)
-        Scheduler::current().cancel(std::exchange(_pause, Scheduler::kNoTimer));
-    _frame = Frame{};
-    _sending = false;
+    _finishFrames();
     _queue.clear();
 }
 
@@ -130,8 +181,10 @@ void BluetoothLECommunicator::reset()
     // The pause timer may belong to a scheduler that is gone; it is only
     // forgotten (the generation makes it harmless), never cancelled here.
     ++_writeGeneration;
-    _pause = Scheduler::kNoTimer;
+    _pace = Scheduler::kNoTimer;
+    _lastWrite.reset();
     _frame = Frame{};
+    _offset = 0;
     _sending = false;
     _queue.clear();
     _deviceId.reset();

@@ -20,12 +20,17 @@ namespace korvell {
 // DSP in pieces of at most 20 bytes at least 10 ms apart (never interleaving two
 // frames), and hands every notification of the DSP to MessageCenter::onReceive.
 // One instance, made on first use, which becomes Communicator::current().
-// UI thread only; the pause between pieces is a scheduler timer, so the event
-// loop keeps running while a frame goes out.
+// UI thread only; the pieces are paced by a repeating scheduler timer, so the
+// event loop keeps running while a frame goes out.
 class BluetoothLECommunicator : public Communicator {
 public:
     static constexpr std::size_t kPieceSize = 20;
     static constexpr std::chrono::milliseconds kPiecePause{10};
+    // The most of a pause a tick waits out itself; beyond it the schedule starts again.
+    static constexpr std::chrono::microseconds kJitterAllowance{500};
+    // Added to a pause that is waited out: the clock is read a few microseconds
+    // before the platform takes the piece, and that delay varies.
+    static constexpr std::chrono::microseconds kPauseMargin{10};
 
     static BluetoothLECommunicator& instance();
 
@@ -63,8 +68,14 @@ private:
     void _registerHandlers();
 
     void send();
-    void write20Bytes(std::size_t offset);
-    void _finishFrame();
+    // Starts the pacing timer and writes the current piece.
+    void _startRun();
+    void _paceTick();
+    // What remains of the pause after the last piece (0 or less: none).
+    std::chrono::microseconds _pauseLeft() const;
+    void _writePiece();
+    // The queue is empty and the last piece's pause is over: the pacing stops.
+    void _finishFrames();
     // Ends the frame being written and drops the queue: the link it was meant for is gone.
     void _abandonFrames();
 
@@ -79,11 +90,19 @@ private:
     Subscription _scanSubscription;
     bool _sending = false;
     std::deque<Frame> _queue;
-    Frame _frame; // the frame being written while _sending
-    Scheduler::TimerId _pause = Scheduler::kNoTimer;
-    // Bumped whenever the write chain is abandoned, so a pause timer that still
+    Frame _frame;            // the frame being written while _sending
+    std::size_t _offset = 0; // of its next piece
+    // The pacing timer (or, after a stall, the one-shot that starts it again):
+    // runs while pieces go out and for the pause after the last.
+    Scheduler::TimerId _pace = Scheduler::kNoTimer;
+    // Bumped whenever the write chain is abandoned, so a pacing timer that still
     // fires (on a scheduler that can no longer cancel it) finds itself stale.
     std::uint64_t _writeGeneration = 0;
+    struct LastWrite {
+        std::uint64_t scheduler; // serial of the scheduler whose clock took it
+        std::chrono::microseconds at;
+    };
+    std::optional<LastWrite> _lastWrite;
 };
 
 } // namespace korvell

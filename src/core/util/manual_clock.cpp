@@ -1,16 +1,27 @@
 #include "core/util/manual_clock.h"
 
+#include <algorithm>
+
 namespace korvell {
+
+Scheduler::TimerId ManualClock::add(std::chrono::microseconds due, Timer timer)
+{
+    const TimerId id = _nextId++;
+    _timers.emplace(std::make_pair(due, id), std::move(timer));
+    _dueById.emplace(id, due);
+    return id;
+}
 
 Scheduler::TimerId ManualClock::startTimer(std::chrono::milliseconds delay, Callback callback)
 {
-    if (delay.count() < 0)
-        delay = std::chrono::milliseconds{0};
-    const TimerId id = _nextId++;
-    const auto due = _now + delay;
-    _timers.emplace(std::make_pair(due, id), std::move(callback));
-    _dueById.emplace(id, due);
-    return id;
+    return add(_now + std::max(delay, std::chrono::milliseconds{0}), Timer{std::move(callback)});
+}
+
+Scheduler::TimerId ManualClock::startRepeatingTimer(std::chrono::milliseconds period, Callback callback)
+{
+    // A period of 0 would fire forever within one advance.
+    period = std::max(period, std::chrono::milliseconds{1});
+    return add(_now + period, Timer{std::move(callback), period});
 }
 
 void ManualClock::cancel(TimerId id)
@@ -22,25 +33,46 @@ void ManualClock::cancel(TimerId id)
     _dueById.erase(found);
 }
 
-bool ManualClock::fireNext(std::chrono::milliseconds limit)
+void ManualClock::waitUntil(std::chrono::microseconds time)
+{
+    if (time > _now)
+        _now = time;
+}
+
+bool ManualClock::fireNext(std::chrono::microseconds limit)
 {
     if (_timers.empty())
         return false;
     auto first = _timers.begin();
-    if (first->first.first > limit)
+    const auto [due, id] = first->first;
+    if (due > limit)
         return false;
-    _now = first->first.first;
-    Callback callback = std::move(first->second);
-    _dueById.erase(first->first.second);
+    // A wait may have carried the time past a timer's due time: time never goes back.
+    _now = std::max(_now, due);
+    Timer timer = std::move(first->second);
     _timers.erase(first);
-    if (callback)
-        callback();
+    _dueById.erase(id);
+    if (timer.period.count() > 0) {
+        // Re-armed before it runs, so that the callback can cancel it; the next
+        // due time keeps the schedule however late this one ran.
+        auto next = due + timer.period;
+        if (next < _now)
+            next = _now + timer.period; // ticks missed during a wait are skipped, not caught up
+        Callback callback = timer.callback;
+        _timers.emplace(std::make_pair(next, id), std::move(timer));
+        _dueById.emplace(id, next);
+        if (callback)
+            callback();
+        return true;
+    }
+    if (timer.callback)
+        timer.callback();
     return true;
 }
 
-void ManualClock::advance(std::chrono::milliseconds step) { advanceTo(_now + step); }
+void ManualClock::advance(std::chrono::microseconds step) { advanceTo(_now + step); }
 
-void ManualClock::advanceTo(std::chrono::milliseconds time)
+void ManualClock::advanceTo(std::chrono::microseconds time)
 {
     while (fireNext(time)) {
     }

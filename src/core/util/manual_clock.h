@@ -9,28 +9,38 @@ namespace korvell {
 
 // A scheduler whose time moves only when a test advances it. Due timers fire in
 // time order (ties in start order); a timer started by a firing timer fires in
-// the same advance if it falls due before its end.
+// the same advance if it falls due before its end. A repeating timer fires at
+// each of its due times that an advance passes.
 class ManualClock : public Scheduler {
 public:
     TimerId startTimer(std::chrono::milliseconds delay, Callback callback) override;
+    TimerId startRepeatingTimer(std::chrono::milliseconds period, Callback callback) override;
     void cancel(TimerId id) override;
-    std::chrono::milliseconds now() const override { return _now; }
+    std::chrono::milliseconds now() const override { return std::chrono::floor<std::chrono::milliseconds>(_now); }
+    std::chrono::microseconds preciseNow() const override { return _now; }
+    // Time moves on to time; no timer fires, as none would while a program waits.
+    void waitUntil(std::chrono::microseconds time) override;
 
-    void advance(std::chrono::milliseconds step);
-    void advanceTo(std::chrono::milliseconds time);
+    void advance(std::chrono::microseconds step);
+    void advanceTo(std::chrono::microseconds time);
     // Advances until no timer is pending (bounded, so a timer chain that never ends
     // stops after maxSteps timers).
     void runUntilIdle(int maxSteps = 1000000);
     std::size_t pendingCount() const { return _timers.size(); }
 
 private:
+    struct Timer {
+        Callback callback;
+        std::chrono::microseconds period{0}; // 0: fires once
+    };
     // Key (due time, id) orders by time and then by start order.
-    std::map<std::pair<std::chrono::milliseconds, TimerId>, Callback> _timers;
-    std::map<TimerId, std::chrono::milliseconds> _dueById;
-    std::chrono::milliseconds _now{0};
+    std::map<std::pair<std::chrono::microseconds, TimerId>, Timer> _timers;
+    std::map<TimerId, std::chrono::microseconds> _dueById;
+    std::chrono::microseconds _now{0};
     TimerId _nextId = 1;
 
-    bool fireNext(std::chrono::milliseconds limit);
+    TimerId add(std::chrono::microseconds due, Timer timer);
+    bool fireNext(std::chrono::microseconds limit);
 };
 
 } // namespace korvell

@@ -19,10 +19,19 @@ public:
 
     // Starts a one-shot timer; never returns kNoTimer.
     virtual TimerId startTimer(std::chrono::milliseconds delay, Callback callback) = 0;
-    // Cancels a pending timer; an unknown or already fired id is ignored.
+    // Starts a timer that fires every period until cancelled, on a fixed
+    // schedule: the n-th time at start + n * period, however late the earlier
+    // ones ran (a late tick does not push the later ones back).
+    virtual TimerId startRepeatingTimer(std::chrono::milliseconds period, Callback callback) = 0;
+    // Cancels a pending or repeating timer; an unknown or already fired id is ignored.
     virtual void cancel(TimerId id) = 0;
     // Monotonic time since an arbitrary origin.
     virtual std::chrono::milliseconds now() const = 0;
+    // The same clock to the microsecond.
+    virtual std::chrono::microseconds preciseNow() const = 0;
+    // Returns once preciseNow() has reached time, without running timers: for
+    // the last fraction of a millisecond that a timer cannot wait precisely.
+    virtual void waitUntil(std::chrono::microseconds time) = 0;
 
     // The process-wide scheduler. Until one is installed, a ManualClock that is
     // never advanced stands in (timers then never fire).

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace korvell {
 namespace {
 
@@ -57,6 +60,53 @@ TEST(VirtualDspOnQtTimers, DemoConnectsAndFillsTheStore)
     MessageCenter::clearBuffer();
     DataCenter::restoreDefaults();
     Scheduler::setCurrent(nullptr);
+}
+
+
+// A stream of pauses reuses its timers instead of making one per pause.
+TEST(QtSchedulerTimers, FiredAndCancelledTimersAreReused)
+{
+    QtScheduler scheduler;
+    QEventLoop loop;
+    int fired = 0;
+    std::function<void()> next = [&] {
+        if (++fired == 300) {
+            loop.quit();
+            return;
+        }
+        scheduler.cancel(scheduler.startTimer(std::chrono::milliseconds(50), [] {}));
+        scheduler.startTimer(std::chrono::milliseconds(0), next);
+    };
+    scheduler.startTimer(std::chrono::milliseconds(0), next);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(fired, 300);
+    EXPECT_LE(scheduler.timerCount(), 2u);
+}
+
+// A repeating timer never ticks before its schedule (start + n * period), stops
+// when its own tick cancels it, and waitUntil returns only once the time is reached.
+TEST(QtSchedulerTimers, RepeatingTimerTicksOnItsScheduleUntilCancelled)
+{
+    QtScheduler scheduler;
+    QEventLoop loop;
+    const auto start = scheduler.preciseNow();
+    std::vector<std::chrono::microseconds> ticks;
+    Scheduler::TimerId id = Scheduler::kNoTimer;
+    id = scheduler.startRepeatingTimer(std::chrono::milliseconds(3), [&] {
+        ticks.push_back(scheduler.preciseNow() - start);
+        if (ticks.size() == 5)
+            scheduler.cancel(id);
+    });
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(ticks.size(), 5u);
+    for (std::size_t n = 0; n < ticks.size(); ++n)
+        EXPECT_GE(ticks[n], std::chrono::milliseconds(3 * (n + 1))) << "tick " << n;
+
+    const auto target = scheduler.preciseNow() + std::chrono::microseconds(700);
+    scheduler.waitUntil(target);
+    EXPECT_GE(scheduler.preciseNow(), target);
 }
 
 } // namespace

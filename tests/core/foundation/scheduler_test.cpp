@@ -65,6 +65,46 @@ TEST(ManualClock, RunUntilIdleStopsOnEndlessChains)
     EXPECT_EQ(fired, 50);
 }
 
+// A repeating timer keeps its schedule: a tick run late by a wait does not move
+// the later ones. After a wait longer than the period the overdue tick fires
+// once and the schedule starts again from then (the others are skipped, not
+// fired in a burst), as Qt's precise timers do. A tick may cancel its own timer.
+TEST(ManualClock, RepeatingTimerKeepsItsSchedule)
+{
+    ManualClock clock;
+    std::vector<long long> ticks;
+    Scheduler::TimerId id = Scheduler::kNoTimer;
+    id = clock.startRepeatingTimer(milliseconds(10), [&] {
+        ticks.push_back(clock.now().count());
+        if (ticks.size() == 1)
+            clock.waitUntil(clock.preciseNow() + milliseconds(4));
+        if (ticks.size() == 3)
+            clock.waitUntil(clock.preciseNow() + milliseconds(25));
+        if (ticks.size() == 5)
+            clock.cancel(id);
+    });
+    clock.advance(milliseconds(200));
+    EXPECT_EQ(ticks, (std::vector<long long>{10, 20, 30, 55, 65}));
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+// A wait moves the time without firing what falls due meanwhile; those timers
+// fire at the next advance, and the time never goes back for them.
+TEST(ManualClock, WaitingFiresNothingAndTimeNeverGoesBack)
+{
+    ManualClock clock;
+    std::vector<long long> firedAt;
+    clock.startTimer(milliseconds(5), [&] { firedAt.push_back(clock.now().count()); });
+    clock.waitUntil(std::chrono::microseconds(8200));
+    EXPECT_TRUE(firedAt.empty());
+    EXPECT_EQ(clock.preciseNow(), std::chrono::microseconds(8200));
+    EXPECT_EQ(clock.now(), milliseconds(8));
+    clock.waitUntil(std::chrono::microseconds(3000));
+    EXPECT_EQ(clock.preciseNow(), std::chrono::microseconds(8200));
+    clock.advance(milliseconds(0));
+    EXPECT_EQ(firedAt, (std::vector<long long>{8}));
+}
+
 TEST(Scheduler, CurrentIsTheInstalledOne)
 {
     ManualClock clock;

@@ -115,6 +115,55 @@ TEST_F(TransportTest, FramesSentTogetherGoOutInOrderWithoutInterleaving)
     EXPECT_FALSE(transport().sending());
 }
 
+std::vector<long long> writeTimes(const FakePlatformChannel& platform)
+{
+    std::vector<long long> times;
+    for (const auto& write : platform.writes())
+        times.push_back(write.at.count());
+    return times;
+}
+
+// However long a write takes, piece k of a run goes out at the first write +
+// k * 10 ms: the pause is not added after the work of each piece. Frames queued
+// together share the schedule (the last piece's pause is one tick).
+TEST_F(TransportTest, SlowWritesKeepTheFixedSchedule)
+{
+    connectDevice();
+    platform.setWriteCost(milliseconds(3));
+    Communicator::send(frameOfLength(45, 0x41));
+    Communicator::send(frameOfLength(30, 0x42));
+    flushWrites();
+    EXPECT_EQ(writeTimes(platform), (std::vector<long long>{0, 10, 20, 30, 40}));
+    expectPaced(platform);
+}
+
+// A tick that ran late (the event loop was busy) writes its piece late; the next
+// piece then waits for the rest of its pause and the schedule goes on from there,
+// so a stall costs its own length and two pieces are never closer than the pause.
+TEST_F(TransportTest, ALateTickNeverBringsTwoPiecesCloserThanThePause)
+{
+    struct Case {
+        long long stall;
+        std::vector<long long> times;
+    };
+    for (const Case& c : {Case{2, {0, 11, 21, 31, 41}}, Case{6, {0, 15, 25, 35, 45}}}) {
+        platform.clearRecords();
+        connectDevice();
+        const milliseconds start = clock.now();
+        Communicator::send(frameOfLength(100));
+        // Something else on the loop runs 1 ms before the first tick and takes stall ms.
+        clock.startTimer(milliseconds(9), [this, c] {
+            clock.waitUntil(clock.preciseNow() + milliseconds(c.stall));
+        });
+        flushWrites();
+        std::vector<long long> times;
+        for (const auto& write : platform.writes())
+            times.push_back((write.at - start).count());
+        EXPECT_EQ(times, c.times) << "stall " << c.stall;
+        expectPaced(platform);
+    }
+}
+
 TEST_F(TransportTest, ConnectionSequenceAnnouncesEachStep)
 {
     ConsoleCapture console;

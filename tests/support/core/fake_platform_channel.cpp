@@ -16,6 +16,8 @@ void FakePlatformChannel::invokeMethod(const std::string& method, const ChannelM
         const std::string* id = deviceId == arguments.end() ? nullptr : deviceId->second.asString();
         const Bytes* bytes = value == arguments.end() ? nullptr : value->second.asBytes();
         _writes.push_back(Write{id ? *id : std::string(), bytes ? *bytes : Bytes(), Scheduler::current().now()});
+        if (_writeCost.count() > 0)
+            Scheduler::current().waitUntil(Scheduler::current().preciseNow() + _writeCost);
     }
     if (!onReply)
         return;

@@ -43,6 +43,9 @@ public:
     void setAvailable(std::optional<bool> available) { _available = available; }
     // Makes every later call of method fail with error; an empty error lets it succeed again.
     void failMethod(const std::string& method, const std::string& error);
+    // Every later "writeValue" takes this long (the scheduler's clock waits it out),
+    // as a slow platform call or a busy machine would.
+    void setWriteCost(std::chrono::milliseconds cost) { _writeCost = cost; }
     // true: replies are delivered inside invokeMethod; false (default): through the scheduler.
     void setSynchronousReplies(bool synchronous) { _synchronousReplies = synchronous; }
 
@@ -59,6 +62,7 @@ public:
     void clearRecords();
 
 private:
+    std::chrono::milliseconds _writeCost{0};
     MessageHandler _handler;
     std::vector<Call> _calls;
     std::vector<Write> _writes;

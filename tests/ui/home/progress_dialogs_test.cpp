@@ -1,4 +1,5 @@
 #include "core/bus/topics.h"
+#include "core/localization/app_localizations.h"
 #include "core/models/device.h"
 #include "core/store/data_center.h"
 #include "ui/home/import_dialog.h"
@@ -8,7 +9,10 @@
 
 #include "home_fixture.h"
 
+#include <QLabel>
 #include <QProgressBar>
+
+#include <cmath>
 
 namespace korvell {
 namespace {
@@ -40,6 +44,17 @@ protected:
             if (frame.size() > 5 && frame[0] == 0xFA && frame[4] == 2)
                 slices.push_back(frame[5]);
         return slices;
+    }
+
+    // Pieces of 20 bytes that slice is written in.
+    static int piecesOf(int slice) { return static_cast<int>((ImportMessage(slice).build().size() + 19) / 20); }
+    // The pieces of the slices the dialog waits to be acknowledged.
+    static int awaitedPieces()
+    {
+        int pieces = 0;
+        for (int slice = 0; slice < ImportDialog::kAcknowledgements; ++slice)
+            pieces += piecesOf(slice);
+        return pieces;
     }
 
     bool closed = false;
@@ -108,9 +123,11 @@ TEST_F(ProgressDialogTest, ImportDialogSendsTheNextSliceOnEachAcknowledgement)
         publish(topics::kImport, 1);
     flushWrites();
     EXPECT_EQ(dialog->ackCount(), 3);
-    EXPECT_DOUBLE_EQ(dialog->importProgress(), 3.0 / 7.0);
-    EXPECT_EQ(dialog->bar()->value(), 429);
     EXPECT_EQ(importSlices(), (std::vector<int>{0, 1, 2, 3}));
+    // Slice 3 is written but not acknowledged: the bar stops one piece short of its end.
+    const int done = piecesOf(0) + piecesOf(1) + piecesOf(2) + piecesOf(3) - 1;
+    EXPECT_EQ(dialog->piecesDone(), done);
+    EXPECT_EQ(dialog->bar()->value(), std::lround(1000.0 * done / awaitedPieces()));
     for (int i = 0; i < 3; ++i)
         publish(topics::kImport, 1);
     EXPECT_FALSE(closed);
@@ -122,6 +139,39 @@ TEST_F(ProgressDialogTest, ImportDialogSendsTheNextSliceOnEachAcknowledgement)
     publish(topics::kImport, 1); // the acknowledgement of slice 7 finds no one
     flushWrites();
     EXPECT_EQ(importSlices().size(), 8u);
+}
+
+// The pacing makes the import predictable: the line under the bar counts the
+// slices, the share of the pieces written and the seconds left, in both languages.
+TEST_F(ProgressDialogTest, ImportProgressShowsTheSliceThePercentageAndTheTimeLeft)
+{
+    connectDevice();
+    const int total = awaitedPieces();
+    const auto secondsLeft = [total](int done) { return ((total - done) * 10 + 999) / 1000; };
+    auto* dialog = open(new ImportDialog(window.get()));
+    MessageCenter::sendMessage(ImportMessage(0));
+    EXPECT_EQ(dialog->detailLabel()->text(), QStringLiteral("Slice 1 of 8 · 0 % · %1 s left").arg(secondsLeft(0)));
+
+    // 50 pieces later, half way through slice 0 at the most.
+    clock.advance(std::chrono::milliseconds(500));
+    const int half = std::min(50, piecesOf(0) - 1);
+    EXPECT_EQ(dialog->piecesDone(), half);
+    EXPECT_EQ(dialog->detailLabel()->text(), QStringLiteral("Slice 1 of 8 · %1 % · %2 s left")
+                                                 .arg(100 * half / total)
+                                                 .arg(secondsLeft(half)));
+
+    // An acknowledgement takes the count to the next slice at once.
+    flushWrites();
+    publish(topics::kImport, 1);
+    EXPECT_EQ(dialog->piecesDone(), piecesOf(0));
+    EXPECT_TRUE(dialog->detailLabel()->text().startsWith(QStringLiteral("Slice 2 of 8 · ")));
+
+    AppLocalizations::setActive(AppLocalizations::Form::Chinese);
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(dialog->detailLabel()->text().startsWith(QStringLiteral("第 2/8 片 · "))) << dialog->detailLabel()->text().toStdString();
+    EXPECT_TRUE(dialog->detailLabel()->text().contains(QStringLiteral("剩余")));
+    AppLocalizations::setActive(AppLocalizations::Form::English);
+    EXPECT_FALSE(dialog->detailLabel()->accessibleName().isEmpty());
 }
 
 TEST_F(ProgressDialogTest, AnImportWithoutAcknowledgementsEndsWithAToast)
