@@ -137,7 +137,7 @@ std::chrono::microseconds BluetoothLECommunicator::_pauseLeft() const
     const Scheduler& scheduler = Scheduler::current();
     if (!_lastWrite || _lastWrite->scheduler != scheduler.serial())
         return std::chrono::microseconds{0};
-    return _lastWrite->at + kPiecePause + kPauseMargin - scheduler.preciseNow();
+    return _lastWrite->at + kPiecePause - scheduler.preciseNow();
 }
 
 void BluetoothLECommunicator::_writePiece()

@@ -28,9 +28,6 @@ public:
     static constexpr std::chrono::milliseconds kPiecePause{10};
     // The most of a pause a tick waits out itself; beyond it the schedule starts again.
     static constexpr std::chrono::microseconds kJitterAllowance{500};
-    // Added to a pause that is waited out: the clock is read a few microseconds
-    // before the platform takes the piece, and that delay varies.
-    static constexpr std::chrono::microseconds kPauseMargin{10};
 
     static BluetoothLECommunicator& instance();
 
