@@ -28,9 +28,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 stamp="$out/obj/headers.stamp"
 touch -d "@$(find src/core scripts/fuzz.sh \( -name '*.h' -o -name fuzz.sh \) -printf '%T@\n' | sort -n | tail -n 1)" "$stamp"
 
-# Every core source, compiled in parallel with the fuzzer's coverage hooks.
+# Every core source, compiled in parallel with the fuzzer's coverage hooks; the
+# analyser (src/core/rta) reads no files or device bytes and needs KissFFT.
 objects=()
-for src in $(find src/core -name '*.cpp' | sort); do
+for src in $(find src/core -path src/core/rta -prune -o -name '*.cpp' -print | sort); do
   obj="$out/obj/${src//\//_}.o"
   objects+=("$obj")
   if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$obj" -nt "$stamp" ]; then

@@ -1,0 +1,131 @@
+#include "core/rta/microphone_calibration.h"
+
+#include "core/measurement/measurement_parser.h"
+#include "core/rta/microphone_calibration_result.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace korvell {
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// The number after "sens factor" and an optional '=' or ':', as in
+// "Sens Factor =-.7dB, SERNO: 1234"; false when the line holds no number.
+bool readSensitivity(std::string_view line, double& value)
+{
+    const std::string low = lowered(line);
+    const auto at = low.find("sens factor");
+    if (at == std::string::npos)
+        return false;
+    std::size_t i = at + 11;
+    while (i < low.size() && (low[i] == ' ' || low[i] == '\t' || low[i] == '=' || low[i] == ':'))
+        ++i;
+    std::size_t end = i;
+    while (end < low.size() && (std::isdigit(static_cast<unsigned char>(low[end])) || low[end] == '.' ||
+                                low[end] == '-' || low[end] == '+' || low[end] == 'e'))
+        ++end;
+    std::string number = low.substr(i, end - i);
+    // "-.7" is written by some makers; from_chars wants a digit before the point.
+    if (number.starts_with("-.") || number.starts_with("+."))
+        number.insert(1, "0");
+    else if (number.starts_with("."))
+        number.insert(0, "0");
+    if (number.starts_with("+"))
+        number.erase(0, 1);
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return ec == std::errc() && ptr == number.data() + number.size() && std::isfinite(value);
+}
+
+MicrophoneCalibrationResult failure(int line, std::string reason)
+{
+    return {false, {}, std::move(reason), line};
+}
+
+} // namespace
+
+MicrophoneCalibration::MicrophoneCalibration(Measurement response, double sensitivityDb)
+    : response_(std::move(response)), sensitivityDb_(sensitivityDb)
+{
+}
+
+MicrophoneCalibrationResult MicrophoneCalibration::parse(std::string_view text)
+{
+    // The sensitivity line is read here and blanked into a comment, so the
+    // measurement reader sees only the data and still names the right lines.
+    std::string rest;
+    rest.reserve(text.size());
+    double sensitivity = 0.0;
+    bool seen = false;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        ++lineNumber;
+        if (lowered(line).find("sens factor") != std::string::npos) {
+            double value = 0.0;
+            if (!readSensitivity(line, value))
+                return failure(lineNumber, "the \"Sens Factor\" line holds no number in dB");
+            if (seen)
+                return failure(lineNumber, "a second \"Sens Factor\" line");
+            sensitivity = value;
+            seen = true;
+            rest += "*";
+        } else {
+            rest += line;
+        }
+        if (end == text.size())
+            break;
+        rest += '\n';
+        start = end + 1;
+    }
+    MeasurementParseResult read = MeasurementParser::parse(rest, kMinimumPoints);
+    if (!read)
+        return failure(read.line, read.error);
+    // The phase column, when there is one, plays no part in a magnitude display.
+    read.measurement.phases.clear();
+    return {true, MicrophoneCalibration(std::move(read.measurement), sensitivity), {}, 0};
+}
+
+MicrophoneCalibrationResult MicrophoneCalibration::parseFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return failure(0, "cannot open \"" + path + "\"");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return failure(0, "cannot read \"" + path + "\"");
+    return parse(text.str());
+}
+
+double MicrophoneCalibration::correctionAt(double frequency) const
+{
+    const auto& f = response_.frequencies;
+    const auto& db = response_.levels;
+    if (f.empty())
+        return sensitivityDb_;
+    if (frequency <= f.front())
+        return db.front() + sensitivityDb_;
+    if (frequency >= f.back())
+        return db.back() + sensitivityDb_;
+    const auto upper = std::upper_bound(f.begin(), f.end(), frequency);
+    const auto i = static_cast<std::size_t>(upper - f.begin());
+    const double t = std::log(frequency / f[i - 1]) / std::log(f[i] / f[i - 1]);
+    return db[i - 1] + t * (db[i] - db[i - 1]) + sensitivityDb_;
+}
+
+} // namespace korvell

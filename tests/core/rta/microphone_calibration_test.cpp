@@ -1,0 +1,92 @@
+#include "core/rta/microphone_calibration.h"
+#include "core/rta/microphone_calibration_result.h"
+#include "core/rta/real_time_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace korvell {
+namespace {
+
+TEST(MicrophoneCalibration, ReadsTheFormsMakersWrite)
+{
+    struct Case {
+        const char* text;
+        double sensitivity;
+        double at1k;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"\"Sens Factor =-.7dB, SERNO: 7001234\"\n20 -1.5\n1000 0.0\n20000 2.0\n", -0.7, 0.0, 3},
+        {"* calibration\r\nSens Factor: +1.25 dB\r\n20\t-1.5\t3.0\r\n1000\t0.5\t0.0\r\n20000\t2.0\t-4\r\n", 1.25, 0.5, 3},
+        {"# no sensitivity\n10,0.0\n1000,1.0\n", 0.0, 1.0, 2},
+        {"20;0,5\n1000;-0,25\n2000;0\n", 0.0, -0.25, 3},
+    };
+    for (const Case& c : cases) {
+        const MicrophoneCalibrationResult read = MicrophoneCalibration::parse(c.text);
+        ASSERT_TRUE(read) << c.text << read.message();
+        EXPECT_DOUBLE_EQ(read.calibration.sensitivityDb(), c.sensitivity) << c.text;
+        EXPECT_EQ(read.calibration.response().size(), c.points) << c.text;
+        EXPECT_FALSE(read.calibration.response().hasPhase());
+        EXPECT_NEAR(read.calibration.correctionAt(1000.0), c.at1k + c.sensitivity, 1e-9) << c.text;
+    }
+}
+
+TEST(MicrophoneCalibration, ErrorsNameTheLine)
+{
+    struct Case {
+        const char* text;
+        int line;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"Sens Factor = loud\n20 0\n1000 0\n", 1, "Sens Factor"},
+        {"Sens Factor=-1dB\nSens Factor=-2dB\n20 0\n1000 0\n", 2, "second"},
+        {"20 0\n1000 0\n500 1\n", 3, "rise"},
+        {"20 0\n1000 nan\n", 2, "NaN"},
+        {"20 0\n1000 x\n", 2, "not a number"},
+        {"* nothing\n", 0, "no numbers"},
+        {"1000 0\n", 0, "only 1"},
+    };
+    for (const Case& c : cases) {
+        const MicrophoneCalibrationResult read = MicrophoneCalibration::parse(c.text);
+        ASSERT_FALSE(read) << c.text;
+        EXPECT_EQ(read.line, c.line) << c.text << " -> " << read.message();
+        EXPECT_NE(read.message().find(c.mentions), std::string::npos) << read.message();
+        EXPECT_TRUE(read.calibration.empty());
+    }
+    EXPECT_FALSE(MicrophoneCalibration::parseFile("/nonexistent/mic.cal"));
+}
+
+TEST(MicrophoneCalibration, InterpolatesOverLogFrequencyAndHoldsItsEnds)
+{
+    const MicrophoneCalibration cal(Measurement{{100.0, 1000.0}, {0.0, 4.0}, {}}, -1.0);
+    EXPECT_NEAR(cal.correctionAt(std::sqrt(100.0 * 1000.0)), 2.0 - 1.0, 1e-9);
+    EXPECT_NEAR(cal.correctionAt(10.0), -1.0, 1e-9);
+    EXPECT_NEAR(cal.correctionAt(20000.0), 3.0, 1e-9);
+}
+
+TEST(MicrophoneCalibration, IsTakenOffTheReading)
+{
+    const MicrophoneCalibrationResult read =
+        MicrophoneCalibration::parse("Sens Factor =1.5dB\n20 0\n500 0\n2000 3\n20000 3\n");
+    ASSERT_TRUE(read);
+    std::vector<float> samples(48000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 4000.0 * i / 48000.0));
+    RealTimeAnalyzer plain, calibrated;
+    calibrated.setCalibration(read.calibration);
+    plain.push(samples);
+    calibrated.push(samples);
+    const auto p = plain.reading(), c = calibrated.reading();
+    for (std::size_t i = 0; i < p.levels.size(); ++i)
+        EXPECT_NEAR(p.levels[i] - c.levels[i], read.calibration.correctionAt(p.centres[i]), 1e-9);
+    // At 4 kHz the microphone reads 3 dB + 1.5 dB high.
+    const auto band = static_cast<std::size_t>(std::max_element(c.levels.begin(), c.levels.end()) - c.levels.begin());
+    EXPECT_NEAR(c.levels[band], -6.02 - 4.5, 0.5);
+}
+
+} // namespace
+} // namespace korvell
