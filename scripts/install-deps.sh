@@ -8,7 +8,7 @@ set -euo pipefail
 packages=("$@")
 [ $# -gt 0 ] || packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev qt6-multimedia-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libeigen3-dev libkissfft-dev
   clang libclang-rt-dev

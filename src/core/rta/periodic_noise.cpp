@@ -10,18 +10,27 @@
 namespace korvell {
 namespace {
 
-// exponent 0 makes white noise, -0.5 (amplitude per bin) pink noise.
-std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, double exponent)
+// exponent 0 makes white noise, -0.5 (amplitude per bin) pink noise; gain
+// (linear, per bin index) shapes it further and is left out of the level.
+std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, double exponent,
+                          const std::function<double(std::size_t bin)>& gain)
 {
     if (length < 4 || length % 2 != 0)
         throw std::invalid_argument("the noise loop needs an even length of at least 4 samples");
     const std::size_t half = length / 2;
+    // The inverse transform is unnormalised: the loop's mean square is twice
+    // the sum of the squared bin magnitudes, whatever the phases.
+    double sumSquares = 0.0;
+    for (std::size_t k = 1; k < half; ++k)
+        sumSquares += std::pow(static_cast<double>(k), 2.0 * exponent);
+    const double scale = rms / std::sqrt(2.0 * sumSquares);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> phase(0.0, 2.0 * std::numbers::pi);
     std::vector<kiss_fft_cpx> bins(half + 1, kiss_fft_cpx{0.0f, 0.0f});
     for (std::size_t k = 1; k < half; ++k) {
-        const double magnitude = std::pow(static_cast<double>(k), exponent);
         const double angle = phase(random);
+        const double g = gain ? gain(k) : 1.0;
+        const double magnitude = scale * std::pow(static_cast<double>(k), exponent) * (std::isfinite(g) ? g : 0.0);
         bins[k] = {static_cast<float>(magnitude * std::cos(angle)), static_cast<float>(magnitude * std::sin(angle))};
     }
     kiss_fftr_cfg config = kiss_fftr_alloc(static_cast<int>(length), 1, nullptr, nullptr);
@@ -30,12 +39,6 @@ std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, do
     std::vector<float> samples(length);
     kiss_fftri(config, bins.data(), samples.data());
     kiss_fftr_free(config);
-    double sumSquares = 0.0;
-    for (float s : samples)
-        sumSquares += static_cast<double>(s) * s;
-    const double scale = sumSquares > 0.0 ? rms / std::sqrt(sumSquares / static_cast<double>(length)) : 0.0;
-    for (float& s : samples)
-        s = static_cast<float>(s * scale);
     return samples;
 }
 
@@ -43,12 +46,21 @@ std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, do
 
 std::vector<float> PeriodicNoise::pink(std::size_t length, double rms, std::uint32_t seed)
 {
-    return shaped(length, rms, seed, -0.5);
+    return shaped(length, rms, seed, -0.5, {});
 }
 
 std::vector<float> PeriodicNoise::white(std::size_t length, double rms, std::uint32_t seed)
 {
-    return shaped(length, rms, seed, 0.0);
+    return shaped(length, rms, seed, 0.0, {});
+}
+
+std::vector<float> PeriodicNoise::pinkThrough(std::size_t length, int sampleRate, double rms, std::uint32_t seed,
+                                              const std::function<double(double frequency)>& gainDb)
+{
+    const double binHz = static_cast<double>(sampleRate) / static_cast<double>(length);
+    return shaped(length, rms, seed, -0.5, [&](std::size_t bin) {
+        return std::pow(10.0, gainDb(static_cast<double>(bin) * binHz) / 20.0);
+    });
 }
 
 } // namespace korvell

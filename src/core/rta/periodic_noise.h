@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace korvell {
@@ -18,6 +19,11 @@ class PeriodicNoise {
     // (full scale 1). The same seed gives the same loop.
     static std::vector<float> pink(std::size_t length, double rms, std::uint32_t seed = 1);
     static std::vector<float> white(std::size_t length, double rms, std::uint32_t seed = 1);
+    // Pink noise heard through a response: every bin is moved by gainDb at its
+    // frequency (sampleRate / length apart). rms is the level of the pink
+    // noise before the response, so a response that boosts makes it louder.
+    static std::vector<float> pinkThrough(std::size_t length, int sampleRate, double rms, std::uint32_t seed,
+                                          const std::function<double(double frequency)>& gainDb);
 };
 
 } // namespace korvell

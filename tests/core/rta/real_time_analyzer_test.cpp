@@ -266,5 +266,31 @@ TEST(RtaSettings, RefusesWhatCannotWork)
     }
 }
 
+TEST(PeriodicNoise, HasItsLevelAndHearsAResponse)
+{
+    const auto pink = PeriodicNoise::pink(1u << 16, 0.1, 5);
+    double sumSquares = 0.0;
+    for (float v : pink)
+        sumSquares += static_cast<double>(v) * v;
+    EXPECT_NEAR(std::sqrt(sumSquares / pink.size()), 0.1, 1e-4);
+
+    // +6 dB above 1 kHz, as a car's EQ might boost: those bands read 6 dB more
+    // than through a flat response, the others the same.
+    const auto flat = PeriodicNoise::pinkThrough(1u << 16, kRate, 0.1, 5, [](double) { return 0.0; });
+    const auto boosted =
+        PeriodicNoise::pinkThrough(1u << 16, kRate, 0.1, 5, [](double f) { return f > 1000.0 ? 6.0 : 0.0; });
+    RealTimeAnalyzer a(longLinear(3)), b(longLinear(3));
+    play(a, flat, 5.0);
+    play(b, boosted, 5.0);
+    const RtaReading ra = a.reading(), rb = b.reading();
+    for (std::size_t i = 0; i < ra.centres.size(); ++i) {
+        if (ra.centres[i] > 1500.0) {
+            EXPECT_NEAR(rb.levels[i] - ra.levels[i], 6.0, 0.2) << ra.centres[i];
+        } else if (ra.centres[i] < 700.0) {
+            EXPECT_NEAR(rb.levels[i] - ra.levels[i], 0.0, 0.2) << ra.centres[i];
+        }
+    }
+}
+
 } // namespace
 } // namespace korvell

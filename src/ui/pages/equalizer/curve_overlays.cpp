@@ -2,11 +2,13 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/measurement/curve_grid.h"
+#include "core/measurement/measurement_resampler.h"
 #include "core/measurement/target_curve.h"
 #include "core/store/data_center.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
+#include "ui/pages/rta/live_rta.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -50,6 +52,8 @@ QString legendText(CurveOverlays::Kind kind)
         return bilingual("predicted", "预测");
     case CurveOverlays::Kind::Target:
         return bilingual("target", "目标");
+    case CurveOverlays::Kind::Rta:
+        return bilingual("RTA (dotted: peaks)", "实时分析（点线：峰值）");
     }
     return {};
 }
@@ -80,6 +84,8 @@ QColor CurveOverlays::colour(Kind kind)
         return QColor(0x81, 0xC7, 0x84); // green
     case Kind::Target:
         return QColor(0xFF, 0xD5, 0x4F); // amber
+    case Kind::Rta:
+        return QColor(0xF0, 0x62, 0x92); // pink
     }
     return Qt::white;
 }
@@ -114,6 +120,8 @@ std::vector<double> CurveOverlays::levels(Kind kind, std::span<const FreqGain> p
         return _measured;
     case Kind::Target:
         return _target;
+    case Kind::Rta:
+        return _rtaLevels(false);
     case Kind::Predicted:
         break;
     }
@@ -159,9 +167,66 @@ const QImage& CurveOverlays::_stillLayer(const PlotGeometry& plot, qreal dpr)
     return _layer;
 }
 
+std::vector<double> CurveOverlays::_rtaLevels(bool peaks)
+{
+    const RtaReading& reading = LiveRta::instance().reading();
+    if (reading.empty() || reading.centres.size() < 2)
+        return {};
+    _prepare();
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    const Measurement bands{reading.centres, peaks ? reading.peaks : reading.levels, {}};
+    SampledResponse sampled = MeasurementResampler::resample(bands, grid);
+    // The levels (not the peaks) set the offset, so the peaks stay above them.
+    const SampledResponse averaged =
+        peaks ? MeasurementResampler::resample(Measurement{reading.centres, reading.levels, {}}, grid) : sampled;
+    const MeasurementLibrary& library = MeasurementLibrary::instance();
+    const double offset =
+        TargetCurve::levelOffset(_target, averaged, grid, library.levelLowHz(), library.levelHighHz()).value_or(0.0);
+    for (double& level : sampled.levels)
+        level -= offset;
+    return sampled.levels;
+}
+
+void CurveOverlays::_paintRta(QPainter& painter, const PlotGeometry& plot)
+{
+    const std::vector<double> levels = _rtaLevels(false);
+    if (levels.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawLevels(painter, plot, levels, colour(Kind::Rta));
+    // Held peaks: the same colour, dotted, so the live line stays in front.
+    const std::vector<double> peaks = _rtaLevels(true);
+    QColor dim = colour(Kind::Rta);
+    dim.setAlpha(170);
+    QPen pen(dim, 1.0, Qt::DotLine);
+    pen.setCosmetic(true);
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    painter.setPen(pen);
+    QPolygonF run;
+    for (std::size_t i = 0; i < peaks.size() && i < grid.size(); ++i) {
+        if (std::isfinite(peaks[i]))
+            run.append(QPointF(plot.x(grid[i]),
+                               plot.y(std::clamp(peaks[i], PlotGeometry::kBottomGain, PlotGeometry::kTopGain))));
+    }
+    if (run.size() > 1)
+        painter.drawPolyline(run);
+    // Its legend below the still ones, drawn live as it comes and goes.
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(colour(Kind::Rta));
+    const double y = PlotGeometry::kTop - 24.0 + 13.0 * kKindCount - 13.0;
+    painter.drawText(QRectF(plot.width() - PlotGeometry::kRight - 260.0, y, 256.0, 14.0),
+                     Qt::AlignRight | Qt::AlignVCenter, legendText(Kind::Rta));
+    painter.restore();
+}
+
 void CurveOverlays::paint(QPainter& painter, const PlotGeometry& plot, std::span<const FreqGain> points)
 {
-    if (std::none_of(_shown.begin(), _shown.end(), [](bool shown) { return shown; }))
+    if (shown(Kind::Rta))
+        _paintRta(painter, plot);
+    if (std::none_of(_shown.begin(), _shown.begin() + 3, [](bool shown) { return shown; }))
         return;
     // Without a measurement there is nothing to compare the target with.
     _prepare();

@@ -29,8 +29,8 @@ class PlotGeometry;
 // that is reused until they change.
 class CurveOverlays {
 public:
-    enum class Kind { Measured, Predicted, Target };
-    static constexpr int kKindCount = 3;
+    enum class Kind { Measured, Predicted, Target, Rta };
+    static constexpr int kKindCount = 4;
 
     static CurveOverlays& instance();
 
@@ -47,7 +47,8 @@ public:
     std::vector<double> levels(Kind kind, std::span<const FreqGain> points);
 
     // Draws the switched-on overlays of DataCenter::currentChannel when it has
-    // a measurement (nothing otherwise); the painter is left as it was found.
+    // a measurement, and the live RTA reading while the analyser runs; the
+    // painter is left as it was found.
     void paint(QPainter& painter, const PlotGeometry& plot, std::span<const FreqGain> points);
 
 private:
@@ -55,8 +56,12 @@ private:
     void _prepare();
     // The measured and target lines and the legend at this plot size.
     const QImage& _stillLayer(const PlotGeometry& plot, qreal dpr);
+    // The RTA's averaged levels (or held peaks) on the curve grid, moved like
+    // the measurement to the target's level; empty while it shows nothing.
+    std::vector<double> _rtaLevels(bool peaks);
+    void _paintRta(QPainter& painter, const PlotGeometry& plot);
 
-    std::array<bool, kKindCount> _shown{true, true, true};
+    std::array<bool, kKindCount> _shown{true, true, true, true};
     int _output = -1;
     bool _stale = true;
     std::vector<double> _measured; // moved to the target's level

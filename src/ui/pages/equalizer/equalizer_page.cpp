@@ -19,6 +19,7 @@
 #include "ui/pages/equalizer/reset_dialog.h"
 #include "ui/pages/measurement/measurement_dialog.h"
 #include "ui/pages/measurement/measurement_library.h"
+#include "ui/pages/rta/live_rta.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/entry_field.h"
@@ -123,6 +124,8 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
         _showOverlays();
         _curve->update();
     });
+    // Every new spectrum of the analyser (about 23 a second) redraws the curve.
+    _rtaListener = LiveRta::instance().addListener([this] { _curve->update(); });
 
     ResponseCache::initFilters();
     _showLink();
@@ -293,11 +296,13 @@ QWidget* EqualizerPage::_buildOverlayGroup()
     auto* layout = new QHBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::array<QString, 3> texts = {bilingual("MEASURED", "测量"), bilingual("PREDICTED", "预测"),
-                                          bilingual("TARGET", "目标")};
-    const std::array<QString, 3> names = {bilingual("Show the measured response", "显示测量响应"),
-                                          bilingual("Show the predicted response", "显示预测响应"),
-                                          bilingual("Show the target", "显示目标曲线")};
+    const std::array<QString, CurveOverlays::kKindCount> texts = {
+        bilingual("MEASURED", "测量"), bilingual("PREDICTED", "预测"), bilingual("TARGET", "目标"),
+        bilingual("RTA", "实时分析")};
+    const std::array<QString, CurveOverlays::kKindCount> names = {
+        bilingual("Show the measured response", "显示测量响应"),
+        bilingual("Show the predicted response", "显示预测响应"), bilingual("Show the target", "显示目标曲线"),
+        bilingual("Show the live RTA", "显示实时分析")};
     for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind) {
         auto* button = new CheckButton(texts[static_cast<std::size_t>(kind)], group);
         button->setObjectName(QStringLiteral("overlay%1").arg(kind));

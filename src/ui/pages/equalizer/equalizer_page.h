@@ -4,6 +4,7 @@
 #include "core/history/history_group.h"
 #include "core/models/listener_handle.h"
 #include "core/store/limits.h"
+#include "ui/pages/equalizer/curve_overlays.h"
 
 #include <QWidget>
 
@@ -116,12 +117,13 @@ private:
     FilterBox* _lowFrequency = nullptr;
     SelectorBox* _highSlope = nullptr;
     SelectorBox* _lowSlope = nullptr;
-    std::array<CheckButton*, 3> _overlays{};
+    std::array<CheckButton*, CurveOverlays::kKindCount> _overlays{};
 
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;
     ListenerHandle _volumeListener;
     ListenerHandle _measurementListener;
+    ListenerHandle _rtaListener;
     TopicSubscription _dataUpdated;
 };
 

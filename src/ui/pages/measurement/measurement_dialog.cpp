@@ -11,6 +11,7 @@
 #include "ui/pages/measurement/measurement_screen_text.h"
 #include "ui/pages/measurement/summed_response_panel.h"
 #include "ui/pages/measurement/target_panel.h"
+#include "ui/pages/rta/rta_panel.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -55,6 +56,8 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     _tabs->addTab(_sum, bilingual("SUM", "叠加响应"));
     _alignment = new AlignmentPanel(_tabs);
     _tabs->addTab(_alignment, bilingual("ALIGNMENT", "时间对齐"));
+    _rta = new RtaPanel(_tabs);
+    _tabs->addTab(_rta, bilingual("RTA", "实时分析"));
     layout->addWidget(_tabs);
     // The EQ page's chips choose the output; every choice notifies the equalizer.
     _equalizerListener = Equalizer::instance().addListener([this] { showOutput(); });

@@ -13,6 +13,7 @@ class AlignmentPanel;
 class AutoEqPanel;
 class FilterListPanel;
 class MeasurementListPanel;
+class RtaPanel;
 class SummedResponsePanel;
 class TargetPanel;
 
@@ -37,6 +38,7 @@ public:
     AutoEqPanel* autoEqPanel() const { return _autoEq; }
     SummedResponsePanel* sumPanel() const { return _sum; }
     AlignmentPanel* alignmentPanel() const { return _alignment; }
+    RtaPanel* rtaPanel() const { return _rta; }
 
 private:
     QLabel* _output = nullptr;
@@ -48,6 +50,7 @@ private:
     AutoEqPanel* _autoEq = nullptr;
     SummedResponsePanel* _sum = nullptr;
     AlignmentPanel* _alignment = nullptr;
+    RtaPanel* _rta = nullptr;
 };
 
 } // namespace korvell

@@ -138,17 +138,37 @@ std::optional<QString> MeasurementLibrary::importFile(int output, const QString&
     MeasurementParseResult parsed = MeasurementParser::parse(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
     if (!parsed)
         return QString::fromStdString(parsed.message());
+    const std::optional<QString> refused = store(output, QFileInfo(path).fileName(), std::move(parsed.measurement));
+    if (!refused)
+        consoleLine("measurement of output " + std::to_string(output + 1) + " imported from " + path.toStdString());
+    return refused;
+}
+
+std::optional<QString> MeasurementLibrary::store(int output, const QString& name, Measurement measurement)
+{
+    if (!validOutput(output))
+        return QStringLiteral("there is no output %1").arg(output + 1);
+    // What a file would have to be: the same rules for every source.
+    if (measurement.size() < static_cast<std::size_t>(MeasurementParser::kMinimumPoints) ||
+        measurement.levels.size() != measurement.size() ||
+        (measurement.hasPhase() && measurement.phases.size() != measurement.size()))
+        return QStringLiteral("a measurement needs at least %1 points").arg(MeasurementParser::kMinimumPoints);
+    for (std::size_t i = 0; i < measurement.size(); ++i) {
+        if (!std::isfinite(measurement.frequencies[i]) || !std::isfinite(measurement.levels[i]) ||
+            measurement.frequencies[i] <= 0.0 || (i > 0 && measurement.frequencies[i] <= measurement.frequencies[i - 1]))
+            return QStringLiteral("the measurement's frequencies must rise and its levels be numbers");
+    }
 
     MeasurementLibrary& library = instance();
     if (!QDir().mkpath(library._folder))
         return QStringLiteral("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(library._folder));
     Entry entry;
-    entry.name = QFileInfo(path).fileName();
+    entry.name = name;
     // A new name every time: the earlier copy stays valid until the index no longer names it.
     entry.file = QStringLiteral("output-%1-%2.frd")
                      .arg(output + 1)
                      .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    entry.measurement = std::move(parsed.measurement);
+    entry.measurement = std::move(measurement);
     const QDir folder(library._folder);
     if (!writeWhole(folder.filePath(entry.file), frdText(entry.name, entry.measurement)))
         return QStringLiteral("cannot write \"%1\"").arg(QDir::toNativeSeparators(folder.filePath(entry.file)));
@@ -164,7 +184,6 @@ std::optional<QString> MeasurementLibrary::importFile(int output, const QString&
     }
     if (previous)
         QFile::remove(folder.filePath(previous->file));
-    consoleLine("measurement of output " + std::to_string(output + 1) + " imported from " + path.toStdString());
     notify();
     return std::nullopt;
 }

@@ -66,6 +66,10 @@ public:
     // the output's earlier one. Returns the reason when the file cannot be read
     // or kept (the parser's message naming the line); nothing changes then.
     static std::optional<QString> importFile(int output, const QString& path);
+    // Keeps measurement (rising frequencies, at least as many points as a
+    // file needs) as output's, under name, replacing the earlier one; the
+    // reason when it cannot be kept, and nothing changes then.
+    static std::optional<QString> store(int output, const QString& name, Measurement measurement);
     // Forgets output's measurement and deletes its stored copy; its distance stays.
     static bool remove(int output);
     // A distance in cm (nothing: none); refused (false) outside 0 … 2000 cm.

@@ -55,6 +55,11 @@ const std::vector<std::pair<QRegularExpression, QString>>& chinesePieces()
             {R"(a value is not a number)", "有一个值不是数字"},
             {R"(more than 36 filters: the DSP has 36 bands per output)", "超过 36 个滤波器：DSP 每个输出只有 36 个频段"},
             {R"(no "Filter" lines found)", "未找到 \"Filter\" 行"},
+            {R"(the "Sens Factor" line holds no number in dB)", "\"Sens Factor\" 行没有以 dB 表示的数字"},
+            {R"(a second "Sens Factor" line)", "第二个 \"Sens Factor\" 行"},
+            {R"(a measurement needs at least (\d+) points)", "测量至少需要 \\1 个点"},
+            {R"(the measurement's frequencies must rise and its levels be numbers)", "测量的频率必须递增，电平必须是数字"},
+            {R"(cannot create the folder (".*"))", "无法创建文件夹 \\1"},
         };
         std::vector<std::pair<QRegularExpression, QString>> compiled;
         for (const auto& [english, chinese] : table)

@@ -1,0 +1,141 @@
+#include "ui/pages/rta/test_signal_source.h"
+
+#include "core/curve/response_cache.h"
+#include "core/models/cross_over.h"
+#include "core/models/equalizer.h"
+#include "core/rta/periodic_noise.h"
+#include "ui/localization/bilingual.h"
+#include "ui/pages/rta/live_rta.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvell {
+
+namespace {
+
+// 2^16 samples: 1.4 s at 48 kHz, long enough that the loop is not heard as a
+// rhythm in the readings, short enough to make again on every edit.
+constexpr std::size_t kLoopLength = 1u << 16;
+constexpr double kLevelRms = 0.1; // -20 dBFS, room for boosts before clipping
+
+// The drawn response at frequency, over log frequency between its points.
+double responseAt(double frequency)
+{
+    const std::vector<FreqGain>& points = ResponseCache::freqGainPairs();
+    if (points.empty())
+        return 0.0;
+    if (frequency <= points.front().frequency)
+        return points.front().gain;
+    if (frequency >= points.back().frequency)
+        return points.back().gain;
+    const auto upper = std::upper_bound(points.begin(), points.end(), frequency,
+                                        [](double f, const FreqGain& p) { return f < p.frequency; });
+    const FreqGain& hi = *upper;
+    const FreqGain& lo = *(upper - 1);
+    const double t = std::log(frequency / lo.frequency) / std::log(hi.frequency / lo.frequency);
+    return lo.gain + t * (hi.gain - lo.gain);
+}
+
+} // namespace
+
+TestSignalSource::TestSignalSource(Signal signal, QObject* parent) : QObject(parent), _signal(signal)
+{
+    _timer.setInterval(20);
+    connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
+    if (_signal == Signal::SimulatedCar) {
+        // The loop is made again at the next feed, not on every drag movement.
+        _equalizerListener = Equalizer::instance().addListener([this] { _stale = true; });
+        _crossOverListener = CrossOver::instance().addListener([this] { _stale = true; });
+    }
+}
+
+QString TestSignalSource::name(Signal signal)
+{
+    switch (signal) {
+    case Signal::PinkNoise:
+        return bilingual("Test signal: pink noise", "测试信号：粉红噪声");
+    case Signal::Sine:
+        return bilingual("Test signal: 1 kHz sine", "测试信号：1 kHz 正弦波");
+    case Signal::SimulatedCar:
+        return bilingual("Simulated car (pink noise through this output's EQ)", "模拟车辆（粉红噪声经本输出的均衡）");
+    }
+    return {};
+}
+
+double TestSignalSource::cabinGainDb(double frequency)
+{
+    // Cabin gain below 80 Hz, a door-panel dip near 250 Hz and a glare peak
+    // near 3 kHz: the kind of car an installer corrects.
+    const double gain = 6.0 / (1.0 + std::pow(frequency / 80.0, 2.0));
+    const auto bell = [frequency](double centre, double db, double widthOctaves) {
+        const double x = std::log2(frequency / centre) / widthOctaves;
+        return db * std::exp(-x * x);
+    };
+    return gain + bell(250.0, -5.0, 0.5) + bell(3000.0, 4.0, 0.6);
+}
+
+void TestSignalSource::_makeLoop()
+{
+    _stale = false;
+    switch (_signal) {
+    case Signal::PinkNoise:
+        _loop = PeriodicNoise::pink(kLoopLength, kLevelRms, 1);
+        break;
+    case Signal::Sine: {
+        // 1 kHz fits the loop a whole number of times at 48 kHz (every 48 samples).
+        _loop.resize(48000);
+        for (std::size_t i = 0; i < _loop.size(); ++i)
+            _loop[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) /
+                                                          kSampleRate));
+        break;
+    }
+    case Signal::SimulatedCar:
+        _loop = PeriodicNoise::pinkThrough(kLoopLength, kSampleRate, kLevelRms, 1,
+                                           [](double f) { return responseAt(f) + cabinGainDb(f); });
+        break;
+    }
+    _position %= _loop.size();
+}
+
+void TestSignalSource::start()
+{
+    LiveRta::start(name(_signal), kSampleRate);
+    _fedSamples = 0;
+    _clock.start();
+    _timer.start();
+}
+
+void TestSignalSource::stop()
+{
+    _timer.stop();
+    LiveRta::stop();
+}
+
+void TestSignalSource::advance(int samples)
+{
+    if (_stale || _loop.empty())
+        _makeLoop();
+    // In pieces of a timer tick, as a sound card delivers them.
+    const std::size_t piece = kSampleRate / 50;
+    while (samples > 0) {
+        const std::size_t n = std::min({static_cast<std::size_t>(samples), _loop.size() - _position, piece});
+        LiveRta::feed(std::span<const float>(_loop.data() + _position, n));
+        _position = (_position + n) % _loop.size();
+        samples -= static_cast<int>(n);
+    }
+}
+
+void TestSignalSource::_tick()
+{
+    // As many samples as the time since the start asks for, at most a quarter
+    // of a second at once (after the machine was busy).
+    const qint64 due = _clock.elapsed() * kSampleRate / 1000;
+    const qint64 missing = std::min<qint64>(due - _fedSamples, kSampleRate / 4);
+    _fedSamples = due;
+    if (missing > 0)
+        advance(static_cast<int>(missing));
+}
+
+} // namespace korvell

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/models/listener_handle.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <vector>
+
+namespace korvell {
+
+// A sound for the analyser without a microphone, for tests and demonstrations:
+// pink noise, a 1 kHz sine, or a simulated car, which plays pink noise through
+// the current output's response as the EQ page shows it (bands and crossovers)
+// and a fixed cabin response, so an edit shows on the RTA a moment later. It
+// feeds LiveRta in real time from a timer; advance() feeds at once.
+class TestSignalSource : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Signal { PinkNoise, Sine, SimulatedCar };
+    static constexpr int kSampleRate = 48000;
+
+    explicit TestSignalSource(Signal signal, QObject* parent = nullptr);
+
+    static QString name(Signal signal);
+    Signal signal() const { return _signal; }
+    bool running() const { return _timer.isActive(); }
+
+    void start();
+    void stop();
+    // Feeds the next samples of the signal, as that much time would.
+    void advance(int samples);
+
+    // The simulated cabin: what the car adds to the speaker's response, in dB.
+    static double cabinGainDb(double frequency);
+
+private:
+    void _tick();
+    void _makeLoop();
+
+    Signal _signal;
+    std::vector<float> _loop;
+    std::size_t _position = 0;
+    bool _stale = true;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _fedSamples = 0;
+    ListenerHandle _equalizerListener;
+    ListenerHandle _crossOverListener;
+};
+
+} // namespace korvell
