@@ -321,7 +321,7 @@ TEST_F(MeasurementScreensTest, EveryControlHasAnAccessibleName)
         page.measureButton()->click();
         MeasurementDialog* dialog = page.measurementDialog();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->tabs()->count(), 6);
+        EXPECT_EQ(dialog->tabs()->count(), 7);
         if (form == AppLocalizations::Form::English) {
             EXPECT_EQ(dialog->outputLabel()->text(), QStringLiteral("Output 1L"));
             page.linkedButton()->click();
