@@ -23,10 +23,11 @@ namespace {
 
 // Draws levels on the grid as hairlines (the rasteriser's fast path);
 // unmeasured points break the line, levels beyond the axes are held on them.
-void drawLevels(QPainter& painter, const PlotGeometry& plot, const std::vector<double>& levels, const QColor& colour)
+void drawLevels(QPainter& painter, const PlotGeometry& plot, const std::vector<double>& levels, const QColor& colour,
+                double width = 1.0)
 {
     const std::vector<double>& grid = CurveGrid::frequencies();
-    QPen pen(colour, 1.0);
+    QPen pen(colour, width);
     pen.setCosmetic(true);
     painter.setPen(pen);
     QPolygonF run;
@@ -194,7 +195,8 @@ void CurveOverlays::_paintRta(QPainter& painter, const PlotGeometry& plot)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    drawLevels(painter, plot, levels, colour(Kind::Rta));
+    // Two pixels wide: the live line must read on the plot's grey at a glance.
+    drawLevels(painter, plot, levels, colour(Kind::Rta), 2.0);
     // Held peaks: the same colour, dotted, so the live line stays in front.
     const std::vector<double> peaks = _rtaLevels(true);
     QColor dim = colour(Kind::Rta);
