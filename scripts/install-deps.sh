@@ -10,7 +10,7 @@ packages=("$@")
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev qt6-multimedia-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libeigen3-dev libkissfft-dev
+  libeigen3-dev libkissfft-dev libsndfile1-dev
   clang libclang-rt-dev
   qt6-translations-l10n
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont

@@ -88,5 +88,41 @@ TEST(MicrophoneCalibration, IsTakenOffTheReading)
     EXPECT_NEAR(c.levels[band], -6.02 - 4.5, 0.5);
 }
 
+// The sensitivity factor is this microphone's offset from its nominal
+// sensitivity: a microphone that is 0.7 dB less sensitive ("-.7dB") reads
+// 0.7 dB low, so the display adds 0.7 dB; one that is 1.5 dB more sensitive
+// shows 1.5 dB less. The same at every frequency.
+TEST(MicrophoneCalibration, TheSensitivityFactorIsTakenOffEveryBand)
+{
+    const struct {
+        const char* line;
+        double sensitivity;
+    } cases[] = {
+        {"Sens Factor =-.7dB, SERNO: 7001234", -0.7},
+        {"\"Sens Factor =-1.378dB, AGain=18dB, SERNO: 7012345\"", -1.378},
+        {"Sens Factor: +1.5 dB", 1.5},
+    };
+    std::vector<float> samples(48000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0));
+    RealTimeAnalyzer plain;
+    plain.push(samples);
+    const auto p = plain.reading();
+    for (const auto& c : cases) {
+        const MicrophoneCalibrationResult read =
+            MicrophoneCalibration::parse(std::string(c.line) + "\n20 0\n1000 0\n20000 0\n");
+        ASSERT_TRUE(read) << c.line;
+        RealTimeAnalyzer calibrated;
+        calibrated.setCalibration(read.calibration);
+        calibrated.push(samples);
+        const auto shown = calibrated.reading();
+        for (std::size_t i = 0; i < p.levels.size(); ++i)
+            ASSERT_NEAR(shown.levels[i] - p.levels[i], -c.sensitivity, 1e-9) << c.line << " at " << p.centres[i];
+        const auto band =
+            static_cast<std::size_t>(std::max_element(shown.levels.begin(), shown.levels.end()) - shown.levels.begin());
+        EXPECT_NEAR(shown.levels[band], -6.02 - c.sensitivity, 0.3) << c.line;
+    }
+}
+
 } // namespace
 } // namespace korvell

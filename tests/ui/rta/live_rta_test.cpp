@@ -1,5 +1,6 @@
 #include "core/curve/response_cache.h"
 #include "core/models/equalizer.h"
+#include "core/localization/app_localizations.h"
 #include "core/rta/periodic_noise.h"
 #include "core/store/data_center.h"
 #include "measurement_fixture.h"
@@ -13,15 +14,18 @@
 #include "ui/pages/rta/rta_panel.h"
 #include "ui/pages/rta/test_signal_source.h"
 #include "ui/widgets/check_button.h"
+#include "support/core/wav_bytes.h"
 #include "ui/widgets/click_button.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QMediaDevices>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 
 #include <cmath>
+#include <numbers>
 #include <memory>
 
 namespace korvell {
@@ -33,7 +37,7 @@ protected:
     {
         MeasurementFixture::SetUp();
         // A machine without audio input devices, as CI is.
-        MicrophoneSource::setDeviceLister([] { return QList<QAudioDevice>{}; });
+        MicrophoneSource::setDeviceLister([] { return QList<MicrophoneSource::Device>{}; });
         LiveRta::stop();
         LiveRta::clearCaptures();
         LiveRta::applySettings(RtaSettings{});
@@ -190,10 +194,11 @@ TEST_F(LiveRtaTest, WithoutAnInputDeviceItSaysSo)
 {
     EXPECT_NE(panel->statusLabel()->text().indexOf(QStringLiteral("No audio input device")), -1)
         << panel->statusLabel()->text().toStdString();
-    EXPECT_EQ(panel->sourceList()->count(), 3);
+    EXPECT_EQ(panel->sourceList()->count(), 4);
     EXPECT_FALSE(panel->sourceList()->accessibleName().isEmpty());
     MicrophoneSource microphone;
-    EXPECT_TRUE(microphone.start(QAudioDevice(), 48000).has_value());
+    EXPECT_TRUE(microphone.start(QString(), 48000).has_value());
+    EXPECT_TRUE(microphone.start(QStringLiteral("gone"), 48000).has_value());
     EXPECT_FALSE(LiveRta::instance().running());
     for (QWidget* child : panel->findChildren<QWidget*>()) {
         // A spin box's own line edit is named through the spin box.
@@ -215,6 +220,110 @@ TEST_F(LiveRtaTest, ClippingIsWarnedAboutForHalfASecond)
     panel->testSource()->advance(TestSignalSource::kSampleRate); // a sine of amplitude 0.5
     EXPECT_FALSE(LiveRta::instance().clipped());
     EXPECT_NEAR(LiveRta::instance().inputPeakDb(), -6.02, 0.1);
+}
+
+// A sound file plays through the analyser at its own rate; a file that cannot
+// be played gets a message, starts nothing and keeps the last good file.
+TEST_F(LiveRtaTest, ASoundFilePlaysAndBadFilesAreRefused)
+{
+    // One second of a 1 kHz sine of amplitude 0.5 at 44.1 kHz, 24-bit stereo.
+    std::vector<double> stereo;
+    for (int i = 0; i < 44100; ++i) {
+        const double s = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 44100.0);
+        stereo.push_back(s);
+        stereo.push_back(s);
+    }
+    dialogs.openPath = writeFile(QStringLiteral("sine.wav"), WavBytes::make(WavBytes::Encoding::Pcm24, 2, 44100, stereo));
+    panel->fileButton()->click();
+    EXPECT_EQ(panel->fileLabel()->text(), QStringLiteral("sine.wav"));
+    EXPECT_EQ(panel->sourceList()->currentText(), TestSignalSource::name(TestSignalSource::Signal::File));
+    EXPECT_NE(panel->messageLabel()->text().indexOf(QStringLiteral("44100 Hz")), -1)
+        << panel->messageLabel()->text().toStdString();
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } bad[] = {
+        {"text.wav", "Frequency,SPL\n20,80\n"},
+        {"cut.wav", WavBytes::make(WavBytes::Encoding::Pcm16, 1, 48000, {0.1, 0.2}).substr(0, 30)},
+        {"silent.wav", WavBytes::header(1, 1, 48000, 16, 0)},
+        {"slow.wav", WavBytes::header(1, 1, 1000, 16, 4) + std::string(4, '\0')},
+    };
+    for (const auto& file : bad) {
+        dialogs.openPath = writeFile(QString::fromUtf8(file.name), file.bytes);
+        panel->fileButton()->click();
+        EXPECT_NE(panel->messageLabel()->text().indexOf(QStringLiteral("was not loaded")), -1) << file.name;
+        EXPECT_EQ(panel->fileLabel()->text(), QStringLiteral("sine.wav")) << file.name;
+        EXPECT_FALSE(LiveRta::instance().running()) << file.name;
+    }
+    dialogs.openPath = files.filePath(QStringLiteral("missing.wav"));
+    AppLocalizations::setActive(AppLocalizations::Form::Chinese);
+    panel->fileButton()->click();
+    const QString chinese = panel->messageLabel()->text();
+    AppLocalizations::setActive(AppLocalizations::Form::English);
+    EXPECT_NE(chinese.indexOf(QStringLiteral("声音文件未加载")), -1) << chinese.toStdString();
+
+    panel->startButton()->click();
+    ASSERT_TRUE(LiveRta::instance().running());
+    ASSERT_NE(panel->testSource(), nullptr);
+    EXPECT_EQ(panel->testSource()->sampleRate(), 44100);
+    EXPECT_EQ(LiveRta::instance().analyzer().settings().sampleRate, 44100);
+    panel->testSource()->advance(2 * 44100);
+    EXPECT_NEAR(levelNear(1000.0), -6.02, 0.5);
+    EXPECT_LT(levelNear(250.0), -40.0);
+    EXPECT_GT(rtaPixels(), 200);
+    EXPECT_FALSE(panel->fileButton()->isEnabled());
+}
+
+// START on the file entry without a file asks for one; cancelled, nothing runs.
+TEST_F(LiveRtaTest, StartingTheFileEntryAsksForAFile)
+{
+    panel->sourceList()->setCurrentIndex(panel->sourceList()->findText(TestSignalSource::name(TestSignalSource::Signal::File)));
+    dialogs.openPath.reset();
+    panel->startButton()->click();
+    EXPECT_FALSE(LiveRta::instance().running());
+    EXPECT_EQ(panel->testSource(), nullptr);
+}
+
+// Devices plugged in or removed show in the list at once; the user's pick
+// stays while it is there and comes back with the device.
+TEST_F(LiveRtaTest, TheDeviceListFollowsPlugging)
+{
+    QList<MicrophoneSource::Device> plugged;
+    MicrophoneSource::setDeviceLister([&plugged] { return plugged; });
+    const auto announce = [this] { emit panel->mediaDevices()->audioInputsChanged(); };
+    EXPECT_NE(panel->statusLabel()->text().indexOf(QStringLiteral("No audio input device")), -1);
+
+    plugged = {{QStringLiteral("usb-a"), QStringLiteral("Desk microphone")},
+               {QStringLiteral("usb-b"), QStringLiteral("Measurement microphone")}};
+    announce();
+    ASSERT_EQ(panel->sourceList()->count(), 6);
+    EXPECT_EQ(panel->statusLabel()->text().indexOf(QStringLiteral("No audio input device")), -1)
+        << panel->statusLabel()->text().toStdString();
+    const int measurement = panel->sourceList()->findData(QStringLiteral("usb-b"));
+    ASSERT_GE(measurement, 0);
+    panel->sourceList()->setCurrentIndex(measurement);
+    emit panel->sourceList()->activated(measurement);
+
+    // Another device comes: the pick stays.
+    plugged.prepend({QStringLiteral("hdmi"), QStringLiteral("Monitor")});
+    announce();
+    EXPECT_EQ(panel->sourceList()->currentData().toString(), QStringLiteral("usb-b"));
+
+    // The picked one goes: something else is shown; it returns: picked again.
+    plugged.removeLast();
+    announce();
+    EXPECT_EQ(panel->sourceList()->findData(QStringLiteral("usb-b")), -1);
+    EXPECT_EQ(panel->sourceList()->count(), 6);
+    plugged.append({QStringLiteral("usb-b"), QStringLiteral("Measurement microphone")});
+    announce();
+    EXPECT_EQ(panel->sourceList()->currentData().toString(), QStringLiteral("usb-b"));
+
+    // All gone: only the test signals, and the analyser says why.
+    plugged.clear();
+    announce();
+    EXPECT_EQ(panel->sourceList()->count(), 4);
+    EXPECT_NE(panel->statusLabel()->text().indexOf(QStringLiteral("No audio input device")), -1);
 }
 
 TEST(MicrophoneSource, MixesEveryFormatDownToMono)

@@ -12,9 +12,9 @@ namespace korvell {
 
 namespace {
 
-std::function<QList<QAudioDevice>()>& lister()
+std::function<QList<MicrophoneSource::Device>()>& lister()
 {
-    static std::function<QList<QAudioDevice>()> current;
+    static std::function<QList<MicrophoneSource::Device>()> current;
     return current;
 }
 
@@ -29,19 +29,28 @@ MicrophoneSource::~MicrophoneSource()
         _source->stop();
 }
 
-QList<QAudioDevice> MicrophoneSource::inputDevices()
+QList<MicrophoneSource::Device> MicrophoneSource::inputDevices()
 {
-    return lister() ? lister()() : QMediaDevices::audioInputs();
+    if (lister())
+        return lister()();
+    QList<Device> devices;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        devices.append({QString::fromUtf8(device.id()), device.description()});
+    return devices;
 }
 
-void MicrophoneSource::setDeviceLister(std::function<QList<QAudioDevice>()> replacement)
+void MicrophoneSource::setDeviceLister(std::function<QList<Device>()> replacement)
 {
     lister() = std::move(replacement);
 }
 
-std::optional<QString> MicrophoneSource::start(const QAudioDevice& device, int sampleRate)
+std::optional<QString> MicrophoneSource::start(const QString& deviceId, int sampleRate)
 {
     stop();
+    QAudioDevice device;
+    for (const QAudioDevice& candidate : QMediaDevices::audioInputs())
+        if (!deviceId.isEmpty() && QString::fromUtf8(candidate.id()) == deviceId)
+            device = candidate;
     if (device.isNull())
         return bilingual("No audio input device", "没有音频输入设备");
     QAudioFormat format;
@@ -60,6 +69,7 @@ std::optional<QString> MicrophoneSource::start(const QAudioDevice& device, int s
         _io = nullptr;
         return bilingual("The input device cannot be opened", "无法打开该输入设备");
     }
+    _deviceId = deviceId;
     LiveRta::start(device.description(), format.sampleRate());
     connect(_io, &QIODevice::readyRead, this, [this] { _read(); });
     return std::nullopt;
@@ -72,6 +82,7 @@ void MicrophoneSource::stop()
     _source->stop();
     _source.reset();
     _io = nullptr;
+    _deviceId.clear();
     LiveRta::stop();
 }
 

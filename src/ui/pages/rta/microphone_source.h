@@ -26,15 +26,22 @@ public:
     explicit MicrophoneSource(QObject* parent = nullptr);
     ~MicrophoneSource() override;
 
+    // An input device as the source list shows it.
+    struct Device {
+        QString id;
+        QString description;
+    };
+
     // The input devices there are; tests replace the lister to pretend a
     // machine with or without devices.
-    static QList<QAudioDevice> inputDevices();
-    static void setDeviceLister(std::function<QList<QAudioDevice>()> lister);
+    static QList<Device> inputDevices();
+    static void setDeviceLister(std::function<QList<Device>()> lister);
 
-    // Starts reading device; the reason when it cannot (LiveRta shows it too).
-    std::optional<QString> start(const QAudioDevice& device, int sampleRate);
+    // Starts reading the input device of this id; the reason when it cannot.
+    std::optional<QString> start(const QString& deviceId, int sampleRate);
     void stop();
     bool running() const { return _source != nullptr; }
+    const QString& deviceId() const { return _deviceId; }
 
     // Interleaved samples of format, mixed to mono floats of full scale ±1.
     static std::vector<float> toMono(const QByteArray& bytes, const QAudioFormat& format);
@@ -45,6 +52,7 @@ private:
     std::unique_ptr<QAudioSource> _source;
     QIODevice* _io = nullptr;
     QAudioFormat _format;
+    QString _deviceId;
 };
 
 } // namespace korvell

@@ -1,5 +1,6 @@
 #include "ui/pages/rta/rta_panel.h"
 
+#include "core/rta/audio_file_reader.h"
 #include "core/rta/microphone_calibration_result.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
@@ -13,10 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QVBoxLayout>
 
 namespace korvell {
@@ -48,6 +51,7 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     _source = new QComboBox(this);
     _source->setObjectName(QStringLiteral("rtaSource"));
     _source->setAccessibleName(bilingual("Sound source", "声源"));
+    connect(_source, &QComboBox::activated, this, [this] { _chosenSource = _source->currentData().toString(); });
     titled(grid, 0, bilingual("Source", "声源"), _source);
 
     _rate = new QComboBox(this);
@@ -108,6 +112,20 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     calibrationLayout->addWidget(_calibration);
     calibrationLayout->addWidget(_calibrationName, 1);
     titled(grid, 5, bilingual("Microphone calibration", "麦克风校准"), calibrationRow);
+
+    auto* fileRow = new QWidget(this);
+    auto* fileLayout = new QHBoxLayout(fileRow);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    _chooseFile = new ClickButton(bilingual("CHOOSE FILE", "选择文件"), fileRow);
+    _chooseFile->setObjectName(QStringLiteral("rtaChooseFile"));
+    _chooseFile->setAccessibleName(bilingual("Choose a sound file for the test source", "为测试信号选择声音文件"));
+    _chooseFile->setOnPressed([this] { _chooseSoundFile(); });
+    _fileName = new QLabel(bilingual("none", "无"), fileRow);
+    _fileName->setObjectName(QStringLiteral("rtaFileName"));
+    _fileName->setAccessibleName(bilingual("Sound file", "声音文件"));
+    fileLayout->addWidget(_chooseFile);
+    fileLayout->addWidget(_fileName, 1);
+    titled(grid, 6, bilingual("Sound file (WAV)", "声音文件（WAV）"), fileRow);
     layout->addLayout(grid);
 
     auto* commands = new QHBoxLayout();
@@ -156,6 +174,8 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 
     _rtaListener = LiveRta::instance().addListener([this] { _show(); });
+    _mediaDevices = new QMediaDevices(this);
+    connect(_mediaDevices, &QMediaDevices::audioInputsChanged, this, [this] { refreshSources(); });
     refreshSources();
 }
 
@@ -168,14 +188,24 @@ void RtaPanel::refreshSources()
 {
     const QVariant chosen = _source->currentData();
     _source->clear();
-    const QList<QAudioDevice> devices = MicrophoneSource::inputDevices();
-    for (const QAudioDevice& device : devices)
-        _source->addItem(device.description(), QString::fromUtf8(device.id()));
+    const QList<MicrophoneSource::Device> devices = MicrophoneSource::inputDevices();
+    for (const MicrophoneSource::Device& device : devices)
+        _source->addItem(device.description, device.id);
     for (const auto signal : {TestSignalSource::Signal::PinkNoise, TestSignalSource::Signal::Sine,
-                              TestSignalSource::Signal::SimulatedCar})
+                              TestSignalSource::Signal::SimulatedCar, TestSignalSource::Signal::File})
         _source->addItem(TestSignalSource::name(signal), kTestPrefix + QString::number(static_cast<int>(signal)));
-    const int again = _source->findData(chosen);
+    // The user's own pick first (a microphone plugged in again), then what was
+    // shown, then the first entry.
+    int again = _chosenSource.isEmpty() ? -1 : _source->findData(_chosenSource);
+    if (again < 0)
+        again = _source->findData(chosen);
     _source->setCurrentIndex(again >= 0 ? again : 0);
+    if (_microphone && _microphone->running() && _source->findData(_microphone->deviceId()) < 0) {
+        _microphone->stop();
+        _microphone.reset();
+        _message->setText(bilingual("The input device was removed; the analyser stopped.",
+                                    "输入设备已被移除；分析仪已停止。"));
+    }
     // Without a device the analyser says so; the test signals still work.
     LiveRta::setProblem(devices.isEmpty() ? bilingual("No audio input device: connect a measurement microphone, or "
                                                       "choose a test signal.",
@@ -205,16 +235,18 @@ void RtaPanel::_startOrStop()
     const QString data = _source->currentData().toString();
     if (data.startsWith(kTestPrefix)) {
         const auto signal = static_cast<TestSignalSource::Signal>(data.mid(kTestPrefix.size()).toInt());
-        _test = std::make_unique<TestSignalSource>(signal);
+        if (signal == TestSignalSource::Signal::File) {
+            if (_fileSound.empty() && !_chooseSoundFile())
+                return;
+            _test = std::make_unique<TestSignalSource>(_fileSound, _fileRate, _fileName->text());
+        } else {
+            _test = std::make_unique<TestSignalSource>(signal);
+        }
         _test->start();
         return;
     }
-    QAudioDevice device;
-    for (const QAudioDevice& candidate : MicrophoneSource::inputDevices())
-        if (QString::fromUtf8(candidate.id()) == data)
-            device = candidate;
     _microphone = std::make_unique<MicrophoneSource>();
-    if (const auto refused = _microphone->start(device, _rate->currentData().toInt())) {
+    if (const auto refused = _microphone->start(data, _rate->currentData().toInt())) {
         _microphone.reset();
         _message->setText(*refused);
     }
@@ -246,6 +278,62 @@ void RtaPanel::_loadCalibration()
     _message->setText(bilingual("Calibration loaded.", "校准已加载。"));
 }
 
+QString RtaPanel::fileProblem(const AudioFileResult& read)
+{
+    using Problem = AudioFileResult::Problem;
+    switch (read.problem) {
+    case Problem::None:
+        return {};
+    case Problem::CannotOpen:
+        return bilingual("the file cannot be opened.", "无法打开该文件。");
+    case Problem::NotAudio:
+        return bilingual("it is not a sound file (WAV, FLAC or AIFF).", "这不是声音文件（WAV、FLAC 或 AIFF）。");
+    case Problem::Unreadable:
+        return bilingual("the file is damaged or its encoding is not read (WAV: 16 or 24-bit PCM or 32-bit float).",
+                         "文件已损坏或其编码无法读取（WAV：16 或 24 位 PCM 或 32 位浮点）。");
+    case Problem::NoAudio:
+        return bilingual("the file holds no sound.", "文件中没有声音。");
+    case Problem::TooManyChannels:
+        return bilingual("the file has more than %1 channels.", "文件的声道超过 %1 个。").arg(AudioFileReader::kMaxChannels);
+    case Problem::SampleRate:
+        return bilingual("its sample rate is outside 8000 … 384000 Hz.", "其采样率不在 8000 … 384000 Hz 之内。");
+    case Problem::ReadFailed:
+        return bilingual("the sound breaks off with an error.", "声音中途出错中断。");
+    }
+    return {};
+}
+
+bool RtaPanel::_chooseSoundFile()
+{
+    const auto path = FileDialogs::current().openFileOf(
+        this, {QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("aiff"), QStringLiteral("aif")});
+    if (!path)
+        return false;
+    // The file in full before anything changes: a bad one leaves the last good one.
+    const AudioFileResult read = AudioFileReader::read(QFile::encodeName(*path).toStdString());
+    if (!read) {
+        _message->setText(bilingual("The sound file was not loaded: %1", "声音文件未加载：%1").arg(fileProblem(read)));
+        return false;
+    }
+    _fileSound = read.samples;
+    _fileRate = read.sampleRate;
+    _fileName->setText(QFileInfo(*path).fileName());
+    const int fileItem =
+        _source->findData(kTestPrefix + QString::number(static_cast<int>(TestSignalSource::Signal::File)));
+    _source->setCurrentIndex(fileItem);
+    _chosenSource = _source->currentData().toString();
+    const double seconds = static_cast<double>(read.samples.size()) / read.sampleRate;
+    QString text = bilingual("Loaded %1: %2 s at %3 Hz, %4 channels mixed into one.", "已加载 %1：%2 秒，%3 Hz，%4 个声道混合为一个。")
+                       .arg(_fileName->text())
+                       .arg(seconds, 0, 'f', 1)
+                       .arg(read.sampleRate)
+                       .arg(read.channels);
+    if (read.shortened)
+        text += bilingual(" Only the beginning plays: the file is longer.", " 文件较长，只播放开头部分。");
+    _message->setText(text);
+    return true;
+}
+
 void RtaPanel::_captureReading()
 {
     const int output = EqualizerPage::channels().front();
@@ -264,6 +352,7 @@ void RtaPanel::_show()
     _start->setText(rta.running() ? bilingual("STOP", "停止") : bilingual("START", "开始"));
     _source->setEnabled(!rta.running());
     _rate->setEnabled(!rta.running());
+    _chooseFile->setEnabled(!rta.running());
     if (rta.running()) {
         _status->setText(bilingual("Listening to %1", "正在分析：%1").arg(rta.sourceName()));
         _level->setText(rta.clipped()

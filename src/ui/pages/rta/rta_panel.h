@@ -5,14 +5,17 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QMediaDevices;
 
 namespace korvell {
 
+struct AudioFileResult;
 class ClickButton;
 class MicrophoneSource;
 class TestSignalSource;
@@ -20,7 +23,8 @@ class TestSignalSource;
 // The real-time analyser's controls: the source (an audio input device or a
 // test signal), the sample rate, START/STOP, the bands, the averaging and its
 // time, the pink-noise reference, the peak hold, the microphone calibration,
-// the input level with a clip warning, and the capture of the averaged reading
+// the input level with a clip warning, a sound file for the test source, and
+// the capture of the averaged reading
 // as the output's measurement (several captures averaged). The reading itself
 // is drawn on the EQ curve.
 class RtaPanel : public QWidget {
@@ -34,20 +38,30 @@ public:
     QComboBox* bandsList() const { return _bands; }
     ClickButton* startButton() const { return _start; }
     ClickButton* captureButton() const { return _capture; }
+    ClickButton* fileButton() const { return _chooseFile; }
+    QLabel* fileLabel() const { return _fileName; }
     QLabel* statusLabel() const { return _status; }
     QLabel* levelLabel() const { return _level; }
     QLabel* messageLabel() const { return _message; }
+    // Announces devices plugged in or removed (tests emit it).
+    QMediaDevices* mediaDevices() const { return _mediaDevices; }
     // The test signal that runs, if one does (tests drive it).
     TestSignalSource* testSource() const { return _test.get(); }
 
-    // Lists the input devices again (they come and go).
+    // Lists the input devices again (they come and go), keeping the chosen
+    // source when it is still there; a microphone that went away is stopped.
     void refreshSources();
+
+    // Why a sound file cannot be played, in the active language.
+    static QString fileProblem(const AudioFileResult& read);
 
 private:
     void _startOrStop();
     void _stopSources();
     void _applySettings();
     void _loadCalibration();
+    // Asks for a sound file and reads it; false when none was loaded.
+    bool _chooseSoundFile();
     void _captureReading();
     void _show();
 
@@ -62,11 +76,19 @@ private:
     ClickButton* _calibration = nullptr;
     ClickButton* _capture = nullptr;
     ClickButton* _newSeries = nullptr;
+    ClickButton* _chooseFile = nullptr;
+    QLabel* _fileName = nullptr;
     QLabel* _status = nullptr;
     QLabel* _level = nullptr;
     QLabel* _calibrationName = nullptr;
     QLabel* _captures = nullptr;
     QLabel* _message = nullptr;
+    // The sound file's samples (mono) and rate, kept for every START.
+    std::vector<float> _fileSound;
+    int _fileRate = 0;
+    // What the user picked in the source list; picked again when it returns.
+    QString _chosenSource;
+    QMediaDevices* _mediaDevices = nullptr;
     std::unique_ptr<MicrophoneSource> _microphone;
     std::unique_ptr<TestSignalSource> _test;
     ListenerHandle _rtaListener;

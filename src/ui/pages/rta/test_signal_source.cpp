@@ -40,7 +40,8 @@ double responseAt(double frequency)
 
 } // namespace
 
-TestSignalSource::TestSignalSource(Signal signal, QObject* parent) : QObject(parent), _signal(signal)
+TestSignalSource::TestSignalSource(Signal signal, QObject* parent)
+    : QObject(parent), _signal(signal), _name(name(signal))
 {
     _timer.setInterval(20);
     connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
@@ -49,6 +50,15 @@ TestSignalSource::TestSignalSource(Signal signal, QObject* parent) : QObject(par
         _equalizerListener = Equalizer::instance().addListener([this] { _stale = true; });
         _crossOverListener = CrossOver::instance().addListener([this] { _stale = true; });
     }
+}
+
+TestSignalSource::TestSignalSource(std::vector<float> sound, int sampleRate, const QString& fileName,
+                                   QObject* parent)
+    : QObject(parent), _signal(Signal::File), _sampleRate(sampleRate), _loop(std::move(sound)), _stale(false)
+{
+    _name = bilingual("Audio file %1", "音频文件 %1").arg(fileName);
+    _timer.setInterval(20);
+    connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
 }
 
 QString TestSignalSource::name(Signal signal)
@@ -60,6 +70,8 @@ QString TestSignalSource::name(Signal signal)
         return bilingual("Test signal: 1 kHz sine", "测试信号：1 kHz 正弦波");
     case Signal::SimulatedCar:
         return bilingual("Simulated car (pink noise through this output's EQ)", "模拟车辆（粉红噪声经本输出的均衡）");
+    case Signal::File:
+        return bilingual("Test signal: audio file", "测试信号：音频文件");
     }
     return {};
 }
@@ -95,13 +107,15 @@ void TestSignalSource::_makeLoop()
         _loop = PeriodicNoise::pinkThrough(kLoopLength, kSampleRate, kLevelRms, 1,
                                            [](double f) { return responseAt(f) + cabinGainDb(f); });
         break;
+    case Signal::File:
+        return; // given whole at construction
     }
     _position %= _loop.size();
 }
 
 void TestSignalSource::start()
 {
-    LiveRta::start(name(_signal), kSampleRate);
+    LiveRta::start(_name, _sampleRate);
     _fedSamples = 0;
     _clock.start();
     _timer.start();
@@ -117,8 +131,10 @@ void TestSignalSource::advance(int samples)
 {
     if (_stale || _loop.empty())
         _makeLoop();
+    if (_loop.empty())
+        return;
     // In pieces of a timer tick, as a sound card delivers them.
-    const std::size_t piece = kSampleRate / 50;
+    const auto piece = static_cast<std::size_t>(_sampleRate / 50);
     while (samples > 0) {
         const std::size_t n = std::min({static_cast<std::size_t>(samples), _loop.size() - _position, piece});
         LiveRta::feed(std::span<const float>(_loop.data() + _position, n));
@@ -131,8 +147,8 @@ void TestSignalSource::_tick()
 {
     // As many samples as the time since the start asks for, at most a quarter
     // of a second at once (after the machine was busy).
-    const qint64 due = _clock.elapsed() * kSampleRate / 1000;
-    const qint64 missing = std::min<qint64>(due - _fedSamples, kSampleRate / 4);
+    const qint64 due = _clock.elapsed() * _sampleRate / 1000;
+    const qint64 missing = std::min<qint64>(due - _fedSamples, _sampleRate / 4);
     _fedSamples = due;
     if (missing > 0)
         advance(static_cast<int>(missing));

@@ -12,21 +12,26 @@
 namespace korvell {
 
 // A sound for the analyser without a microphone, for tests and demonstrations:
-// pink noise, a 1 kHz sine, or a simulated car, which plays pink noise through
+// pink noise, a 1 kHz sine, a simulated car, which plays pink noise through
 // the current output's response as the EQ page shows it (bands and crossovers)
-// and a fixed cabin response, so an edit shows on the RTA a moment later. It
-// feeds LiveRta in real time from a timer; advance() feeds at once.
+// and a fixed cabin response, so an edit shows on the RTA a moment later, or a
+// sound file in a loop. It feeds LiveRta in real time from a timer; advance()
+// feeds at once.
 class TestSignalSource : public QObject {
     Q_OBJECT
 
 public:
-    enum class Signal { PinkNoise, Sine, SimulatedCar };
+    enum class Signal { PinkNoise, Sine, SimulatedCar, File };
     static constexpr int kSampleRate = 48000;
 
+    // One of the generated signals (not File).
     explicit TestSignalSource(Signal signal, QObject* parent = nullptr);
+    // A file's sound (mono, not empty) played in a loop at its own rate.
+    TestSignalSource(std::vector<float> sound, int sampleRate, const QString& fileName, QObject* parent = nullptr);
 
     static QString name(Signal signal);
     Signal signal() const { return _signal; }
+    int sampleRate() const { return _sampleRate; }
     bool running() const { return _timer.isActive(); }
 
     void start();
@@ -42,6 +47,8 @@ private:
     void _makeLoop();
 
     Signal _signal;
+    int _sampleRate = kSampleRate;
+    QString _name;
     std::vector<float> _loop;
     std::size_t _position = 0;
     bool _stale = true;
