@@ -134,16 +134,38 @@ TEST_F(EqualizerCurvePainterTest, MarkersSitAtEachBandsOwnValuesInFrequencyOrder
     EXPECT_GT(blueGrey, 20);
 }
 
-TEST_F(EqualizerCurvePainterTest, HitTestUsesTheMarkerRadiusAndPrefersTheLowerFrequency)
+// Hit targets reach 10 px from a marker's centre; of overlapping markers the
+// nearest wins, and of equally near ones the selected, then the hovered, then
+// the one drawn first.
+TEST_F(EqualizerCurvePainterTest, HitTestPicksTheNearestMarkerWithinTenPixels)
 {
     EqualizerCurvePainter::bandMarkers = {{7, QPointF(100, 100), 0, 500, 1},
-                                          {3, QPointF(104, 100), 0, 520, 1}};
-    // Both overlap at (102, 100): the one drawn first (lower frequency) wins.
-    ASSERT_TRUE(EqualizerCurvePainter::markerAt(QPointF(102, 100)));
-    EXPECT_EQ(EqualizerCurvePainter::markerAt(QPointF(102, 100))->band, 7);
-    EXPECT_EQ(EqualizerCurvePainter::markerAt(QPointF(110, 100))->band, 3); // exactly 6 px away
-    EXPECT_FALSE(EqualizerCurvePainter::markerAt(QPointF(110.01, 100)));
-    EXPECT_FALSE(EqualizerCurvePainter::markerAt(QPointF(100, 93.9)));
+                                          {3, QPointF(108, 100), 0, 520, 1},
+                                          {9, QPointF(108, 100), 0, 520, 1}};
+    struct Case {
+        QPointF point;
+        int selected;
+        int hovered;
+        int expected; // -1: nothing hit
+    };
+    const Case cases[] = {
+        {{102, 100}, -1, -1, 7},   // nearer to 7, though 3 is within reach too
+        {{107, 100}, -1, -1, 3},   // nearer to the pair; of the two, the one drawn first
+        {{107, 100}, 9, -1, 9},    // ... unless the other is selected
+        {{107, 100}, -1, 9, 9},    // ... or hovered
+        {{107, 100}, 3, 9, 3},     // selected before hovered
+        {{104, 100}, 9, -1, 9},    // equally near 7 and the pair: the selected one
+        {{103.9, 100}, 9, -1, 7},  // a hair nearer to 7: the nearest, whatever is selected
+        {{100, 90}, -1, -1, 7},    // exactly 10 px away
+        {{100, 89.9}, -1, -1, -1}, // just outside
+        {{118, 100}, -1, -1, 3},
+        {{118.1, 100}, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const auto hit = EqualizerCurvePainter::markerAt(c.point, c.selected, c.hovered);
+        EXPECT_EQ(hit ? hit->band : -1, c.expected) << c.point.x() << "," << c.point.y() << " selected " << c.selected
+                                                    << " hovered " << c.hovered;
+    }
 }
 
 TEST_F(EqualizerCurvePainterTest, HoverTextUsesShortestExactDecimals)

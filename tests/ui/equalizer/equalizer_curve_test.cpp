@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvell {
@@ -197,6 +199,102 @@ TEST_F(EqualizerCurveTest, BandPeakAndItsMarkerMeetAtTheBandsValues)
     const QPoint marker = markerOf(17);
     EXPECT_NEAR(marker.x(), plot.x(1000), 1);
     EXPECT_NEAR(marker.y(), plot.y(6.0), 1);
+}
+
+// A drag that starts along an axis stays on it (the other value exactly as it
+// was) until the pointer is more than 12 px off the axis through the press;
+// after that it is free for the rest of the drag. With Shift the locked drag
+// moves at a quarter of the speed, and the band carries on from its slowed point.
+TEST_F(EqualizerCurveTest, ADragAlongAnAxisKeepsTheOtherValueUntilThePointerLeavesIt)
+{
+    const QPoint start = markerOf(10);
+    const PlotGeometry plot{QSizeF(curve->size())};
+    const int frequency = Equalizer::currentFrequency(10);
+    const double gain = Equalizer::currentGain(10);
+    const auto moveTo = [&](QPointF point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMouseEvent event(QEvent::MouseMove, point, curve->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                          modifiers);
+        QApplication::sendEvent(curve.get(), &event);
+    };
+    struct Step {
+        QPointF offset; // from the press
+        Qt::KeyboardModifiers modifiers;
+        EqualizerCurve::AxisLock lock;
+        std::optional<double> gainAt;    // y offset of the reported gain; none: the band's own gain
+        std::optional<double> frequencyAt; // x offset of the reported frequency; none: its own frequency
+    };
+    using Lock = EqualizerCurve::AxisLock;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"vertical",
+         {{{2, 20}, {}, Lock::Vertical, 20.0, {}},
+          {{-12, 60}, {}, Lock::Vertical, 60.0, {}},
+          {{13, 80}, {}, Lock::None, 80.0, 13.0},
+          {{0, 90}, {}, Lock::None, 90.0, 0.0}}},
+        {"horizontal",
+         {{{20, 2}, {}, Lock::Horizontal, {}, 20.0},
+          {{60, -12}, {}, Lock::Horizontal, {}, 60.0},
+          {{70, -13}, {}, Lock::None, -13.0, 70.0}}},
+        {"diagonal", {{{20, 15}, {}, Lock::None, 15.0, 20.0}, {{30, 16}, {}, Lock::None, 16.0, 30.0}}},
+        {"vertical with Shift",
+         {{{1, 12}, {}, Lock::Vertical, 12.0, {}},
+          {{8, 52}, Qt::ShiftModifier, Lock::Vertical, 22.0, {}},
+          {{16, 52}, Qt::ShiftModifier, Lock::None, 22.0, 4.75}}},
+    };
+    for (const Case& c : cases) {
+        reports.clear();
+        QTest::mousePress(curve.get(), Qt::LeftButton, {}, start);
+        for (const Step& step : c.steps) {
+            moveTo(QPointF(start) + step.offset, step.modifiers);
+            ASSERT_FALSE(reports.empty()) << c.name;
+            const DragReport& report = reports.back();
+            EXPECT_EQ(curve->axisLock(), step.lock) << c.name << " " << step.offset.x() << "," << step.offset.y();
+            EXPECT_DOUBLE_EQ(report.gain, step.gainAt ? plot.gainAt(start.y() + *step.gainAt) : gain) << c.name;
+            EXPECT_EQ(report.frequency, step.frequencyAt ? plot.frequencyAt(start.x() + *step.frequencyAt) : frequency)
+                << c.name << " " << step.offset.x() << "," << step.offset.y();
+        }
+        QTest::mouseRelease(curve.get(), Qt::LeftButton, {}, start + c.steps.back().offset.toPoint());
+        EXPECT_EQ(curve->axisLock(), Lock::None);
+    }
+}
+
+// Of overlapping markers a press takes the one nearest to the pointer, not
+// the lower frequency; where two sit on each other, the selected one.
+TEST_F(EqualizerCurveTest, APressTakesTheNearestMarkerAndOfTwoInOnePlaceTheSelected)
+{
+    auto& bands = DataCenter::activeMode.equalizers[0];
+    bands[4].frequency = 1000;
+    bands[5].frequency = 1040; // about 4 px to the right
+    bands[6].frequency = 3000;
+    bands[7].frequency = 3000; // on top of band 6
+    Equalizer::notify();
+    curve->repaint();
+    ASSERT_LT(markerOf(5).x() - markerOf(4).x(), 2 * EqualizerCurvePainter::kMarkerRadius);
+
+    drag(markerOf(5) + QPoint(1, 0), {markerOf(5) + QPoint(1, 30)});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().band, 5);
+    // Ten pixels off a marker still takes it.
+    reports.clear();
+    drag(markerOf(4) + QPoint(-6, 8), {markerOf(4) + QPoint(-6, 40)});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().band, 4);
+
+    reports.clear();
+    drag(markerOf(6), {markerOf(6) + QPoint(0, 30)});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().band, 6); // the first drawn when neither is selected
+    curve->setSelectedBand(7);
+    curve->repaint();
+    reports.clear();
+    drag(markerOf(7), {markerOf(7) + QPoint(0, 30)});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().band, 7);
+    // The selected marker is drawn after all others, on top.
+    EXPECT_EQ(curve->painter().selectedBand(), 7);
 }
 
 TEST_F(EqualizerCurveTest, DestroyedCurveStopsListening)

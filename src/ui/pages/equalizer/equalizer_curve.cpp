@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace korvell {
 
 EqualizerCurve::EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints points, QWidget* parent)
@@ -69,7 +71,7 @@ void EqualizerCurve::mousePressEvent(QMouseEvent* event)
     _pressed = true;
     _dragging = false;
     _pressPosition = event->position().toPoint();
-    const auto hit = EqualizerCurvePainter::markerAt(event->position());
+    const auto hit = EqualizerCurvePainter::markerAt(event->position(), _selectedBand, _hoveredBand);
     // Bands the device reports unavailable cannot be dragged.
     _draggedBand = hit && Equalizer::isEnabled(hit->band) ? hit->band : -1;
     if (_draggedBand != -1)
@@ -93,6 +95,13 @@ void EqualizerCurve::mouseMoveEvent(QMouseEvent* event)
             _startGain = Equalizer::currentGain(_draggedBand);
             _startFrequency = Equalizer::currentFrequency(_draggedBand);
         }
+        // The direction of the first movement past the threshold decides the lock.
+        const QPointF moved = event->position() - QPointF(_pressPosition);
+        const double across = std::abs(moved.x());
+        const double along = std::abs(moved.y());
+        _axisLock = across * 3.0 <= along   ? AxisLock::Vertical
+                    : along * 3.0 <= across ? AxisLock::Horizontal
+                                            : AxisLock::None;
     }
     _dragTo(event->position(), event->modifiers().testFlag(Qt::ShiftModifier));
 }
@@ -108,6 +117,7 @@ void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
     _pressed = false;
     _dragging = false;
     _draggedBand = -1;
+    _axisLock = AxisLock::None;
     // A click (released before the threshold) reports nothing.
     if (dragged && band != -1 && _onBandDragged)
         _onBandDragged(band, _dragGain, _dragFrequency, true);
@@ -121,6 +131,8 @@ void EqualizerCurve::setSelectedBand(int band)
         return;
     _selectedBand = band;
     rebuild();
+    if (_onSelected)
+        _onSelected(band);
 }
 
 void EqualizerCurve::keyPressEvent(QKeyEvent* event)
@@ -150,6 +162,7 @@ void EqualizerCurve::keyPressEvent(QKeyEvent* event)
     _pressed = false;
     _dragging = false;
     _draggedBand = -1;
+    _axisLock = AxisLock::None;
     if (_onBandDragged)
         _onBandDragged(band, _startGain, _startFrequency, false);
     if (_onDragCancelled)
@@ -168,7 +181,7 @@ void EqualizerCurve::leaveEvent(QEvent*)
 
 void EqualizerCurve::_hover(QPointF position)
 {
-    const auto hit = EqualizerCurvePainter::markerAt(position);
+    const auto hit = EqualizerCurvePainter::markerAt(position, _selectedBand, _hoveredBand);
     const int band = hit ? hit->band : -1;
     // Rebuilt on every change, so the values also disappear as soon as the pointer leaves the marker.
     if (band != _hoveredBand) {
@@ -186,17 +199,23 @@ void EqualizerCurve::_dragTo(QPointF position, bool fine)
     const double factor = fine ? kFineDragFactor : 1.0;
     _reportedAt += (position - _pointerAt) * factor;
     _pointerAt = position;
+    // The pointer itself (not the slowed point) leaving the band around the
+    // axis frees the drag for good; the band then jumps to the point the
+    // movement reached, at most the band's width (a quarter of it with Shift).
+    if ((_axisLock == AxisLock::Vertical && std::abs(position.x() - _pressPosition.x()) > kAxisLockBand)
+        || (_axisLock == AxisLock::Horizontal && std::abs(position.y() - _pressPosition.y()) > kAxisLockBand))
+        _axisLock = AxisLock::None;
     position = _reportedAt;
     const PlotGeometry plot{QSizeF(size())};
-    _dragGain = plot.gainAt(position.y());
-    _dragFrequency = plot.frequencyAt(position.x());
+    _dragGain = _axisLock == AxisLock::Horizontal ? _startGain : plot.gainAt(position.y());
+    _dragFrequency = _axisLock == AxisLock::Vertical ? _startFrequency : plot.frequencyAt(position.x());
     if (_onBandDragged)
         _onBandDragged(_draggedBand, _dragGain, _dragFrequency, false);
 }
 
 int EqualizerCurve::_availableBandAt(QPointF position) const
 {
-    const auto hit = EqualizerCurvePainter::markerAt(position);
+    const auto hit = EqualizerCurvePainter::markerAt(position, _selectedBand, _hoveredBand);
     return hit && Equalizer::isEnabled(hit->band) ? hit->band : -1;
 }
 

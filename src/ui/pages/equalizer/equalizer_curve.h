@@ -48,6 +48,16 @@ public:
 
     // While Shift is held a drag follows the pointer at this fraction of its movement.
     static constexpr double kFineDragFactor = 0.25;
+    // A drag that starts within about 18 degrees of an axis (the other
+    // direction at most a third of it) moves along that axis only: a vertical
+    // one keeps the frequency, a horizontal one the gain, until the pointer is
+    // more than this many pixels away from the axis through the press.
+    static constexpr double kAxisLockBand = 12.0;
+    enum class AxisLock { None, Vertical, Horizontal };
+    AxisLock axisLock() const { return _axisLock; }
+
+    // Called whenever the selected band changes (-1 none).
+    void setOnSelected(std::function<void(int band)> onSelected) { _onSelected = std::move(onSelected); }
 
     QSize sizeHint() const override { return {700, 300}; }
 
@@ -82,6 +92,7 @@ private:
     std::function<void(int)> _onGainReset;
     std::function<void(int, int)> _onQStepped;
     std::function<void(int, int, int)> _onNudged;
+    std::function<void(int)> _onSelected;
     int _selectedBand = -1;
     FrequencyGainPoints _points;
     std::unique_ptr<EqualizerCurvePainter> _painter;
@@ -100,8 +111,9 @@ private:
     QPointF _pointerAt;  // the pointer at the last movement
     QPointF _reportedAt; // the point the last movement reported
     int _wheelRemainder = 0; // eighths of a degree not yet a whole notch
-    double _startGain = 0.0;  // the dragged band when the drag began, for Esc
+    double _startGain = 0.0;  // the dragged band when the drag began, for Esc and the axis lock
     int _startFrequency = 20;
+    AxisLock _axisLock = AxisLock::None;
 };
 
 } // namespace korvell

@@ -131,16 +131,18 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     for (const BandMarker& marker : markers)
         if (!onTop(marker))
             drawMarker(marker);
+    // The hovered one, then the selected one with its ring, topmost.
+    for (const BandMarker& marker : markers)
+        if (marker.band == _highlightedBand && marker.band != _selectedBand)
+            drawMarker(marker);
     for (const BandMarker& marker : markers) {
-        if (!onTop(marker))
+        if (marker.band != _selectedBand)
             continue;
         drawMarker(marker);
-        if (marker.band == _selectedBand) {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(selectedColour(), 2.0));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(marker.position, kMarkerRadius + 2.0, kMarkerRadius + 2.0);
-        }
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(selectedColour(), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(marker.position, kMarkerRadius + 2.0, kMarkerRadius + 2.0);
     }
 
     if (!_dragReadout.isEmpty()) {
@@ -259,14 +261,26 @@ const QImage& EqualizerCurvePainter::_markerSprite(int band, qreal dpr) const
     return sprite;
 }
 
-std::optional<BandMarker> EqualizerCurvePainter::markerAt(QPointF point)
+std::optional<BandMarker> EqualizerCurvePainter::markerAt(QPointF point, int selectedBand, int hoveredBand)
 {
+    // Markers that overlap are told apart by distance; the ones drawn on top
+    // win a tie, as the pointer is visibly on them.
+    const auto rank = [&](int band) { return band == selectedBand ? 0 : band == hoveredBand ? 1 : 2; };
+    const BandMarker* best = nullptr;
+    double bestDistance = 0.0;
     for (const BandMarker& marker : bandMarkers) {
         const QPointF d = point - marker.position;
-        if (d.x() * d.x() + d.y() * d.y() <= kMarkerRadius * kMarkerRadius)
-            return marker;
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        if (distance > kHitRadius * kHitRadius)
+            continue;
+        if (!best || distance < bestDistance || (distance == bestDistance && rank(marker.band) < rank(best->band))) {
+            best = &marker;
+            bestDistance = distance;
+        }
     }
-    return std::nullopt;
+    if (!best)
+        return std::nullopt;
+    return *best;
 }
 
 QString EqualizerCurvePainter::hoverText(const BandMarker& marker)

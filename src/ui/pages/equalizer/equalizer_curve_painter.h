@@ -48,6 +48,9 @@ public:
     static constexpr int kGridLineCount = 28;
     static constexpr int kLabelCount = 18;
     static constexpr double kMarkerRadius = 6.0;
+    // A pointer this close to a marker's centre hits it: more than the drawn
+    // disc, so a marker is easy to take.
+    static constexpr double kHitRadius = 10.0;
     // Text boxes are laid out at most this wide.
     static constexpr double kMaxTextWidth = 100.0;
 
@@ -81,8 +84,10 @@ public:
     // Paints the whole plot into an area of the given size and replaces bandMarkers.
     void paint(QPainter& painter, QSizeF size) const;
 
-    // The first marker of bandMarkers within the marker radius of point, if any.
-    static std::optional<BandMarker> markerAt(QPointF point);
+    // The marker of bandMarkers nearest to point within the hit radius, if
+    // any; of markers equally near, the selected band's, then the hovered
+    // band's, then the first drawn (lower frequency).
+    static std::optional<BandMarker> markerAt(QPointF point, int selectedBand = -1, int hoveredBand = -1);
 
     // The values shown over a hovered marker: "gain frequency q".
     static QString hoverText(const BandMarker& marker);
