@@ -16,6 +16,7 @@
 #include "core/util/console_capture.h"
 #include "support/core/host_fixture.h"
 #include "ui/home/selector_box.h"
+#include "ui/pages/equalizer/band_column.h"
 #include "ui/pages/equalizer/channel_chip.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/output_strip.h"
@@ -216,14 +217,14 @@ TEST_F(EqualizerPageTest, ShiftDragsAtAQuarterOfThePointersSpeed)
         EXPECT_EQ(band(0, 3).frequency, std::clamp(plot.frequencyAt(point.x()), 20, 20000));
     };
     QTest::mousePress(curve(), Qt::LeftButton, {}, start);
-    // Past the drag threshold first.
-    sendMove(curve(), start + QPoint(12, 0), Qt::NoModifier);
-    expectAt(start + QPoint(12, 0));
-    sendMove(curve(), start + QPoint(52, -40), Qt::ShiftModifier);
-    expectAt(QPointF(start) + QPointF(22, -10));
-    sendMove(curve(), start + QPoint(72, -40), Qt::NoModifier);
-    expectAt(QPointF(start) + QPointF(42, -10));
-    QTest::mouseRelease(curve(), Qt::LeftButton, {}, start + QPoint(72, -40));
+    // Past the drag threshold first, diagonally (no axis lock).
+    sendMove(curve(), start + QPoint(12, -8), Qt::NoModifier);
+    expectAt(start + QPoint(12, -8));
+    sendMove(curve(), start + QPoint(52, -48), Qt::ShiftModifier);
+    expectAt(QPointF(start) + QPointF(22, -18));
+    sendMove(curve(), start + QPoint(72, -48), Qt::NoModifier);
+    expectAt(QPointF(start) + QPointF(42, -18));
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, start + QPoint(72, -48));
     EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
 }
 
@@ -319,6 +320,68 @@ TEST_F(EqualizerPageTest, ArrowKeysNudgeTheSelectedBand)
     // Typing into another band's box selects that band.
     commitText(page->gainBox(12)->field(), QStringLiteral("2"));
     EXPECT_EQ(curve()->selectedBand(), 12);
+}
+
+// The selected band (clicked, typed or dragged) is highlighted in the band
+// table too; a click on a column outside its fields (its number, its units) or
+// into one of its fields selects the band on the curve. Picking sends nothing.
+TEST_F(EqualizerPageTest, TheSelectedBandIsHighlightedInTheTableAndAColumnClickSelectsIt)
+{
+    DataCenter::eqBandCount = 31; // band 8 is missing from this layout
+    showPage();
+    const auto selectedColumns = [&] {
+        std::vector<int> selected;
+        for (int band = 0; band < kBandCount; ++band)
+            if (page->bandColumn(band)->isSelected())
+                selected.push_back(band);
+        return selected;
+    };
+    EXPECT_TRUE(selectedColumns().empty());
+
+    QTest::mouseClick(page->bandColumn(7)->header(), Qt::LeftButton);
+    EXPECT_EQ(curve()->selectedBand(), 7);
+    EXPECT_EQ(selectedColumns(), std::vector<int>({7}));
+
+    // The "Hz" under the frequency field.
+    FrequencyBox* frequency = page->frequencyBox(9);
+    QTest::mouseClick(page->bandColumn(9), Qt::LeftButton, {},
+                      frequency->mapTo(page->bandColumn(9), QPoint(frequency->width() / 2, frequency->height() - 3)));
+    EXPECT_EQ(curve()->selectedBand(), 9);
+    EXPECT_EQ(selectedColumns(), std::vector<int>({9}));
+
+    QTest::mouseClick(page->qValueBox(20)->field(), Qt::LeftButton);
+    EXPECT_EQ(curve()->selectedBand(), 20);
+    EXPECT_EQ(selectedColumns(), std::vector<int>({20}));
+
+    // A band the device lacks is not picked.
+    QTest::mouseClick(page->bandColumn(8)->header(), Qt::LeftButton);
+    EXPECT_EQ(curve()->selectedBand(), 20);
+    EXPECT_TRUE(sentCodes().empty());
+
+    // Typing into a box selects its band, in the table as on the curve.
+    commitText(page->gainBox(12)->field(), QStringLiteral("2"));
+    EXPECT_EQ(curve()->selectedBand(), 12);
+    EXPECT_EQ(selectedColumns(), std::vector<int>({12}));
+
+    // So does dragging a marker.
+    const QPoint start = markerOf(3);
+    dragWithoutRelease(start, {start + QPoint(20, -30)});
+    QTest::mouseRelease(curve(), Qt::LeftButton, {}, start + QPoint(20, -30));
+    EXPECT_EQ(selectedColumns(), std::vector<int>({3}));
+
+    // The highlighted column is tinted amber where the others show the page.
+    const auto amberPixels = [&](int band) {
+        const QImage image = page->bandColumn(band)->grab().toImage();
+        int amber = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                amber += pixel.red() > 150 && pixel.green() > 100 && pixel.blue() < 80 ? 1 : 0;
+            }
+        return amber;
+    };
+    EXPECT_GT(amberPixels(3), 40);
+    EXPECT_EQ(amberPixels(4), 0);
 }
 
 TEST(EqualizerCurveReadout, NamesTheBandAndItsValuesWithUnitsInBothLanguages)

@@ -13,6 +13,7 @@
 #include "core/util/console.h"
 #include "ui/home/selector_box.h"
 #include "ui/localization/bilingual.h"
+#include "ui/pages/equalizer/band_column.h"
 #include "ui/pages/equalizer/curve_overlays.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/output_strip.h"
@@ -108,6 +109,7 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
         if ((steps > 0 && stepped > q) || (steps < 0 && stepped < q))
             _setQValue(band, stepped);
     });
+    _curve->setOnSelected([this](int band) { _showSelection(band); });
     _curve->setMinimumHeight(120);
     page->addWidget(_curve, 1);
     page->addWidget(_buildBands());
@@ -142,6 +144,7 @@ EqualizerPage::~EqualizerPage()
         _gains[static_cast<std::size_t>(band)]->setOnChanged(nullptr);
         _frequencies[static_cast<std::size_t>(band)]->setOnChanged(nullptr);
         _qValues[static_cast<std::size_t>(band)]->setOnChanged(nullptr);
+        _columns[static_cast<std::size_t>(band)]->setOnPicked(nullptr);
     }
     _highFrequency->setOnChanged(nullptr);
     _lowFrequency->setOnChanged(nullptr);
@@ -212,26 +215,26 @@ QWidget* EqualizerPage::_buildBands()
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(0);
     for (int band = 0; band < kBandCount; ++band) {
-        auto* column = new QVBoxLayout();
-        column->setSpacing(2);
-        auto* gain = new GainBox(bands);
+        // The columns share the width, so a selected column's tint is as wide as its share.
+        auto* column = new BandColumn(band, [this](int picked) { _pickBand(picked); }, bands);
+        column->setObjectName(QStringLiteral("band%1").arg(band));
+        auto* gain = new GainBox(column);
         gain->setObjectName(QStringLiteral("gain%1").arg(band));
         gain->setOnChanged([this, band](double value) { _setGain(band, value); });
-        auto* frequency = new FrequencyBox(bands);
+        auto* frequency = new FrequencyBox(column);
         frequency->setObjectName(QStringLiteral("frequency%1").arg(band));
         frequency->setOnChanged([this, band](int value) { _setFrequency(band, value); });
-        auto* q = new QValueBox(bands);
+        auto* q = new QValueBox(column);
         q->setObjectName(QStringLiteral("q%1").arg(band));
         q->setOnChanged([this, band](double value) { _setQValue(band, value); });
         _gains[static_cast<std::size_t>(band)] = gain;
         _frequencies[static_cast<std::size_t>(band)] = frequency;
         _qValues[static_cast<std::size_t>(band)] = q;
-        column->addWidget(gain, 0, Qt::AlignHCenter);
-        column->addWidget(frequency, 0, Qt::AlignHCenter);
-        column->addWidget(q, 0, Qt::AlignHCenter);
-        if (band > 0)
-            layout->addStretch(1);
-        layout->addLayout(column);
+        _columns[static_cast<std::size_t>(band)] = column;
+        column->addBox(gain);
+        column->addBox(frequency);
+        column->addBox(q);
+        layout->addWidget(column, 1);
     }
     return bands;
 }
@@ -464,6 +467,18 @@ void EqualizerPage::_onDataUpdated()
     _showBands();
     _showCrossOver();
     _curve->rebuild();
+}
+
+void EqualizerPage::_pickBand(int band)
+{
+    if (Equalizer::isEnabled(band))
+        _curve->setSelectedBand(band);
+}
+
+void EqualizerPage::_showSelection(int band)
+{
+    for (BandColumn* column : _columns)
+        column->setSelected(column->band() == band);
 }
 
 void EqualizerPage::_showLink()

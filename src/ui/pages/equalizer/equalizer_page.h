@@ -16,6 +16,7 @@ class QLabel;
 
 namespace korvell {
 
+class BandColumn;
 class CheckButton;
 class ClickButton;
 class EqualizerCurve;
@@ -61,6 +62,8 @@ public:
     GainBox* gainBox(int band) const { return _gains[static_cast<std::size_t>(band)]; }
     FrequencyBox* frequencyBox(int band) const { return _frequencies[static_cast<std::size_t>(band)]; }
     QValueBox* qValueBox(int band) const { return _qValues[static_cast<std::size_t>(band)]; }
+    // A band's column of the table: its number and its three boxes.
+    BandColumn* bandColumn(int band) const { return _columns[static_cast<std::size_t>(band)]; }
     FilterBox* highFrequencyBox() const { return _highFrequency; }
     FilterBox* lowFrequencyBox() const { return _lowFrequency; }
     SelectorBox* highSlopeList() const { return _highSlope; }
@@ -96,6 +99,9 @@ private:
     // Clears the gains of the edited outputs' bands and sends each output's gains at once.
     void _resetGains();
     void _onDataUpdated();
+    // A band picked in the table: selected on the curve, unless the device lacks it.
+    void _pickBand(int band);
+    void _showSelection(int band);
 
     void _showLink();
     // Every band column, or only changedBand's (0..35).
@@ -113,6 +119,7 @@ private:
     std::array<GainBox*, kBandCount> _gains{};
     std::array<FrequencyBox*, kBandCount> _frequencies{};
     std::array<QValueBox*, kBandCount> _qValues{};
+    std::array<BandColumn*, kBandCount> _columns{};
     FilterBox* _highFrequency = nullptr;
     FilterBox* _lowFrequency = nullptr;
     SelectorBox* _highSlope = nullptr;

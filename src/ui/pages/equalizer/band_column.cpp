@@ -1,0 +1,102 @@
+#include "ui/pages/equalizer/band_column.h"
+
+#include "ui/localization/bilingual.h"
+#include "ui/shell/theme.h"
+#include "ui/widgets/entry_field.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvell {
+
+BandColumn::BandColumn(int band, std::function<void(int)> onPicked, QWidget* parent)
+    : QWidget(parent), _band(band), _onPicked(std::move(onPicked))
+{
+    setAccessibleName(bilingual("Band %1", "频段 %1").arg(band + 1));
+    setToolTip(bilingual("Band %1: click to select it on the curve", "频段 %1：单击以在曲线上选中").arg(band + 1));
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 2);
+    _layout->setSpacing(2);
+    _header = new QLabel(QString::number(band + 1), this);
+    _header->setAlignment(Qt::AlignCenter);
+    _header->setFixedHeight(kHeaderHeight);
+    QFont font = _header->font();
+    font.setPixelSize(10);
+    _header->setFont(font);
+    _layout->addWidget(_header);
+    _showHeader();
+}
+
+void BandColumn::addBox(QWidget* box)
+{
+    _layout->addWidget(box, 0, Qt::AlignHCenter);
+    for (EntryField* field : box->findChildren<EntryField*>())
+        field->installEventFilter(this);
+}
+
+void BandColumn::setSelected(bool selected)
+{
+    if (selected == _selected)
+        return;
+    _selected = selected;
+    _showHeader();
+    update();
+}
+
+void BandColumn::_showHeader()
+{
+    QPalette colours = _header->palette();
+    colours.setColor(QPalette::WindowText, _selected ? QColor(Qt::black) : QColor(0xC9, 0xCB, 0xD2));
+    _header->setPalette(colours);
+}
+
+void BandColumn::_pick()
+{
+    if (_onPicked)
+        _onPicked(_band);
+}
+
+void BandColumn::paintEvent(QPaintEvent*)
+{
+    if (!_selected)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor tint = theme::accent();
+    tint.setAlpha(70);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(area, 4, 4);
+    // The number on an amber chip, like the edited output's name chip.
+    const QRect header = _header->geometry();
+    painter.setBrush(theme::accent());
+    painter.drawRoundedRect(QRectF(header).adjusted(1.5, 0.5, -1.5, -0.5), 4, 4);
+}
+
+void BandColumn::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pick();
+    event->accept();
+}
+
+bool BandColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    // The user's own moves only: a field that gets the focus as a window opens picks nothing.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            _pick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace korvell

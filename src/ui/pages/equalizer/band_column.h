@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace korvell {
+
+// One band's column of the band table: the band's number on top, then its
+// gain, frequency and Q boxes. The selected band's column is tinted amber with
+// its number on an amber chip. A press on the column outside the fields (the
+// number, the units, the gaps) picks the band, and so does the focus arriving
+// in one of its fields; the owner decides what picking does.
+class BandColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeaderHeight = 13;
+
+    BandColumn(int band, std::function<void(int band)> onPicked, QWidget* parent = nullptr);
+
+    int band() const { return _band; }
+    void setOnPicked(std::function<void(int band)> onPicked) { _onPicked = std::move(onPicked); }
+    // Adds a box under the ones already there; its fields pick the band when they take the focus.
+    void addBox(QWidget* box);
+    void setSelected(bool selected);
+    bool isSelected() const { return _selected; }
+    QLabel* header() const { return _header; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _pick();
+    void _showHeader();
+
+    int _band;
+    bool _selected = false;
+    std::function<void(int)> _onPicked;
+    QLabel* _header = nullptr;
+    QVBoxLayout* _layout = nullptr;
+};
+
+} // namespace korvell
