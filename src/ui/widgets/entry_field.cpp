@@ -3,15 +3,19 @@
 #include "ui/shell/theme.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
 #include <QValidator>
 
+#include <cmath>
+
 namespace korvell {
 
 namespace {
 constexpr int kSuffixGap = 3;
+constexpr int kSmallestPixelSize = 7;
 
 // Runs the field's input filter on every edit; QLineEdit keeps a rewritten text
 // and undoes a refused edit.
@@ -75,12 +79,41 @@ void EntryField::setPixelSize(int pixelSize)
     fitText();
 }
 
+void EntryField::setWidestText(const QString& widest)
+{
+    _widest = widest;
+    _fittedWidth = -1;
+    fitText();
+}
+
 void EntryField::fitText()
 {
     if (_pixelSize <= 0)
         return;
+    if (!_widest.isEmpty()) {
+        // Fitted once per width, not per keystroke.
+        if (_fittedWidth == width())
+            return;
+        _fittedWidth = width();
+        // The line edit keeps 2 px on either side of its text rectangle.
+        constexpr int kLineEditMargins = 4;
+        QFont f = font();
+        int size = _pixelSize;
+        for (; size > kSmallestPixelSize; --size) {
+            f.setPixelSize(size);
+            const QFontMetricsF metrics(f);
+            const qreal suffix = _suffix.isEmpty() ? 0 : metrics.horizontalAdvance(_suffix) + kSuffixGap + 2;
+            if (std::ceil(metrics.horizontalAdvance(_widest) + suffix) <= width() - kLineEditMargins)
+                break;
+        }
+        f.setPixelSize(size);
+        if (f != font())
+            setFont(f);
+        updateMargins();
+        return;
+    }
     // Shrinks the type (never below 7 pixels) until text and suffix fit the field.
-    constexpr int kSmallest = 7;
+    constexpr int kSmallest = kSmallestPixelSize;
     const int available = width() - 6;
     const QString shown = text().isEmpty() ? placeholderText() : text();
     QFont f = font();
@@ -112,10 +145,12 @@ QColor EntryField::fillColor(bool enabled)
 
 void EntryField::updateMargins()
 {
-    const int right = _suffix.isEmpty() ? 2 : fontMetrics().horizontalAdvance(_suffix) + kSuffixGap + 2;
+    // A field fitted to its widest value gives the text its whole width.
+    const int side = _widest.isEmpty() ? 2 : 0;
+    const int right = _suffix.isEmpty() ? side : fontMetrics().horizontalAdvance(_suffix) + kSuffixGap + 2;
     // Unchanged margins are not set again: setting them relayouts the field's row.
-    if (textMargins() != QMargins(2, 0, right, 0))
-        setTextMargins(2, 0, right, 0);
+    if (textMargins() != QMargins(side, 0, right, 0))
+        setTextMargins(side, 0, right, 0);
 }
 
 void EntryField::changeEvent(QEvent* event)

@@ -28,6 +28,12 @@ public:
     void setInputFilter(InputFilter filter);
     // The nominal text size; a text that does not fit the field is shown smaller.
     void setPixelSize(int pixelSize);
+    // One text size for every field of a kind instead: the largest up to the
+    // nominal size at which widest (the longest value of the kind) fits beside
+    // the suffix, with no side margins. What is shown or typed never changes
+    // it, so a row of such fields shows one size.
+    void setWidestText(const QString& widest);
+    int pixelSize() const { return font().pixelSize(); }
 
     static QColor fillColor(bool enabled);
 
@@ -44,6 +50,8 @@ private:
 
     QString _suffix;
     int _pixelSize = 0;
+    QString _widest;
+    int _fittedWidth = -1; // the width the widest text was fitted to
 };
 
 } // namespace korvell

@@ -41,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace korvell {
 namespace {
@@ -382,6 +383,57 @@ TEST_F(EqualizerPageTest, TheSelectedBandIsHighlightedInTheTableAndAColumnClickS
     };
     EXPECT_GT(amberPixels(3), 40);
     EXPECT_EQ(amberPixels(4), 0);
+}
+
+// Each row of the band table (and the row of output volumes) shows one text
+// size, at which the longest value of its kind fits whole: no box shrinks its
+// own text for a long value, nor for what is being typed.
+TEST_F(EqualizerPageTest, EachRowOfBoxesShowsOneTextSizeAtWhichEveryValueFits)
+{
+    auto& bands = DataCenter::activeMode.equalizers[0];
+    bands[0].gain = -3000;
+    bands[0].valid = 1;
+    bands[1].gain = 1000;
+    bands[2].gain = 0;
+    bands[35].frequency = 20000;
+    bands[0].frequency = 20;
+    bands[4].qValue = 100;
+    DataCenter::activeMode.volumes[3] = -2000;
+    showPage();
+    const auto expectOneSize = [](const std::vector<EntryField*>& row, const char* name) {
+        std::set<int> sizes;
+        for (EntryField* field : row) {
+            sizes.insert(field->font().pixelSize());
+            // The line edit keeps 2 px either side of the text.
+            const int room = field->width() - field->textMargins().left() - field->textMargins().right() - 4;
+            EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()), room)
+                << name << " " << field->text().toStdString();
+        }
+        EXPECT_EQ(sizes.size(), 1u) << name;
+        EXPECT_GE(*sizes.begin(), 8) << name;
+    };
+    std::vector<EntryField*> gains, frequencies, qs, volumes;
+    for (int band = 0; band < kBandCount; ++band) {
+        gains.push_back(page->gainBox(band)->field());
+        frequencies.push_back(page->frequencyBox(band)->field());
+        qs.push_back(page->qValueBox(band)->field());
+    }
+    for (int output = 0; output < kOutputCount; ++output)
+        volumes.push_back(page->outputStrip(output)->volumeBox()->field());
+    EXPECT_EQ(gains[0]->text(), QStringLiteral("-30.00"));
+    EXPECT_EQ(frequencies[35]->text(), QStringLiteral("20000"));
+    EXPECT_EQ(volumes[3]->text(), QStringLiteral("-20.00"));
+    expectOneSize(gains, "gain");
+    expectOneSize(frequencies, "frequency");
+    expectOneSize(qs, "Q");
+    expectOneSize(volumes, "volume");
+
+    // Typing a long text keeps the size.
+    const int before = gains[2]->font().pixelSize();
+    gains[2]->setFocus();
+    QTest::keyClicks(gains[2], QStringLiteral("-12.5555"));
+    EXPECT_EQ(gains[2]->font().pixelSize(), before);
+    page->linkedButton()->setFocus();
 }
 
 TEST(EqualizerCurveReadout, NamesTheBandAndItsValuesWithUnitsInBothLanguages)
