@@ -485,6 +485,9 @@ int fit(const std::vector<std::string>& args, std::ostream& out)
     json["range_hz"] = {result.lowHz, result.highHz};
     json["rms_before_db"] = std::round(result.rmsBefore * 1000.0) / 1000.0;
     json["rms_after_db"] = std::round(result.rmsAfter * 1000.0) / 1000.0;
+    // The level the fit put the target at (added to the target file's levels):
+    // rms_after_db is measured against the target there.
+    json["target_level_db"] = std::round(result.levelDb * 1000.0) / 1000.0;
     json["bands"] = nlohmann::ordered_json::array();
     for (const BandSetting& band : result.bands)
         json["bands"].push_back({{"frequency_hz", band.frequency}, {"gain_db", band.gain}, {"q", band.q}});

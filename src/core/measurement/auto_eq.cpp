@@ -24,13 +24,10 @@ constexpr double kDerivativeStep = 1e-6;
 // Beyond these the error hardly moves while the time keeps growing.
 constexpr int kSingleEvaluations = 60;
 constexpr int kJointEvaluations = 30;
-// How many broad cuts lower the whole range when a dip is deeper than the
-// largest boost, and how broad they are.
+// How many broad cuts lower the whole range when the target comes down, and
+// how broad they are.
 constexpr int kBroadCuts = 3;
 constexpr double kBroadCutQ = 0.3;
-// The most the whole range is lowered for that: a roll-off or a null is
-// not worth cutting everything else by ten or twenty dB.
-constexpr double kLargestLowering = 6.0;
 // How much RMS error (dB) leaving out a band may add.
 constexpr double kPruneTolerance = 0.002;
 
@@ -79,6 +76,17 @@ struct BoostLimit {
     std::size_t size() const { return magnitude ? magnitude->size() : 0; }
 };
 
+// How the fit's level moves while the bands are refined: held where it is, or
+// free above a floor (level = floor + v², v being the optimiser's unknown).
+struct LevelRule {
+    bool held = true;
+    double floor = 0.0;
+
+    double level(double v) const { return held ? v : floor + v * v; }
+    double unknown(double level) const { return held ? level : std::sqrt(std::max(0.0, level - floor)); }
+    double slope(double v) const { return held ? 0.0 : 2.0 * v; }
+};
+
 // Residuals at the fit points: base + Σ bands − level, the bands and the level
 // being the unknowns (three per band, then the level); then, at the boost
 // points, how far Σ bands rises above the largest boost (zero below it),
@@ -88,9 +96,9 @@ struct BoostLimit {
 class FitFunctor {
   public:
     FitFunctor(const BandMagnitude& magnitude, const std::vector<double>& base, int bandCount, const Bounds& bounds,
-               const BoostLimit& boost, bool holdLevel)
+               const BoostLimit& boost, const LevelRule& levelRule)
         : _magnitude(magnitude), _base(base), _bandCount(bandCount), _bounds(bounds), _boost(boost),
-          _holdLevel(holdLevel),
+          _levelRule(levelRule),
           _levels(base.size()), _shifted(base.size()), _boostLevels(bandCount, std::vector<double>(boost.size())),
           _boostSum(boost.size()), _boostShifted(boost.size())
     {
@@ -103,7 +111,7 @@ class FitFunctor {
     {
         const Eigen::Index m = static_cast<Eigen::Index>(_base.size());
         for (Eigen::Index i = 0; i < m; ++i)
-            residuals[i] = _base[i] - x[inputs() - 1];
+            residuals[i] = _base[i] - _levelRule.level(x[inputs() - 1]);
         for (int k = 0; k < _bandCount; ++k) {
             _magnitude.levels(decode(x.data() + k * kParamsPerBand, _bounds), _levels.data());
             for (Eigen::Index i = 0; i < m; ++i)
@@ -144,7 +152,7 @@ class FitFunctor {
                             kBoostWeight * (_boostShifted[j] - _boostLevels[k][j]) / kDerivativeStep;
             }
         }
-        jacobian.col(inputs() - 1).head(m).setConstant(_holdLevel ? 0.0 : -1.0);
+        jacobian.col(inputs() - 1).head(m).setConstant(-_levelRule.slope(x[inputs() - 1]));
         return 0;
     }
 
@@ -167,7 +175,7 @@ class FitFunctor {
     int _bandCount;
     Bounds _bounds;
     BoostLimit _boost;
-    bool _holdLevel;
+    LevelRule _levelRule;
     mutable std::vector<double> _levels;
     mutable std::vector<double> _shifted;
     mutable std::vector<std::vector<double>> _boostLevels;
@@ -175,19 +183,19 @@ class FitFunctor {
     mutable std::vector<double> _boostShifted;
 };
 
-// Refines bands (and the level) against base with Levenberg–Marquardt; the
-// bands come back inside their bounds whatever the optimiser does.
+// Refines bands (and, unless held, the level) against base with
+// Levenberg–Marquardt; the bands come back inside their bounds and the level
+// above its floor whatever the optimiser does.
 void refine(const BandMagnitude& magnitude, const std::vector<double>& base, std::vector<BandSetting>& bands,
-            double& level, const Bounds& bounds, int maxEvaluations, const BoostLimit& boost = {},
-            bool holdLevel = false)
+            double& level, const Bounds& bounds, int maxEvaluations, const BoostLimit& boost, const LevelRule& levelRule)
 {
     if (bands.empty())
         return;
-    FitFunctor functor(magnitude, base, static_cast<int>(bands.size()), bounds, boost, holdLevel);
+    FitFunctor functor(magnitude, base, static_cast<int>(bands.size()), bounds, boost, levelRule);
     Eigen::VectorXd x(functor.inputs());
     for (std::size_t k = 0; k < bands.size(); ++k)
         encode(bands[k], bounds, x.data() + k * kParamsPerBand);
-    x[functor.inputs() - 1] = level;
+    x[functor.inputs() - 1] = levelRule.unknown(level);
     Eigen::LevenbergMarquardt<FitFunctor> optimiser(functor);
     optimiser.parameters.maxfev = maxEvaluations;
     optimiser.parameters.ftol = 1e-7;
@@ -197,18 +205,23 @@ void refine(const BandMagnitude& magnitude, const std::vector<double>& base, std
         return; // keep the starting point rather than anything undefined
     for (std::size_t k = 0; k < bands.size(); ++k)
         bands[k] = decode(x.data() + k * kParamsPerBand, bounds);
-    level = x[functor.inputs() - 1];
+    level = levelRule.level(x[functor.inputs() - 1]);
 }
 
-// RMS of (base + extra − level) with the best level, the mean.
-double shapeRms(const std::vector<double>& values)
+double mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0
+                          : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+// RMS of values − level.
+double rmsAt(const std::vector<double>& values, double level)
 {
     if (values.empty())
         return 0.0;
-    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
     double sum = 0.0;
     for (double v : values)
-        sum += (v - mean) * (v - mean);
+        sum += (v - level) * (v - level);
     return std::sqrt(sum / static_cast<double>(values.size()));
 }
 
@@ -354,7 +367,9 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         base.push_back(problem.measured.levels[i] + problem.fixedDb[i] - problem.target[i]);
         before.push_back(base.back() + problem.currentBandsDb[i]);
     }
-    result.rmsBefore = shapeRms(before);
+    // Before: the output as it is, at the level that suits it best (there is
+    // no fit level yet).
+    result.rmsBefore = rmsAt(before, mean(before));
 
     // Every limit on the DSP's steps, rounded inwards so rounding cannot leave them.
     const double gainHigh = std::floor(std::min(o.maxBoostDb, DspBandLimits::kMaxGain) / DspBandLimits::kGainStep) *
@@ -382,15 +397,35 @@ AutoEqResult AutoEq::fit(const Problem& problem)
 
     std::vector<double> residual(m), deviation(m);
     std::vector<bool> exhausted(m, false);
+    // The target's level is the fit's to choose, and bands are not spent
+    // lowering everything to meet the dips. Its floor is the response's
+    // median over the range (dips and peaks, however deep or high, do not
+    // move it) less the largest boost. Cuts only, the target sits on the
+    // median: the bands cut what stands above it and leave the dips, which
+    // cuts cannot fill, as they are. With boosts, it goes where the error is
+    // least but never below the floor: a dip deeper than the largest boost
+    // meets a target lowered by at most that boost, which is what the
+    // installer allowed the level to move.
+    const bool cutsOnly = gainHigh <= 0.0;
+    const double levelFloor = quantile(base, 0.5) - gainHigh;
+    const LevelRule greedyLevel{true, levelFloor};
+    const LevelRule jointLevel{cutsOnly, levelFloor};
+    // The level that suits values (base + bands) best under that rule.
+    const auto levelFor = [&](const std::vector<double>& values) {
+        return cutsOnly ? levelFloor : std::max(levelFloor, mean(values));
+    };
+    const auto fitError = [&](const std::vector<double>& values) { return rmsAt(values, levelFor(values)); };
+
     // A dip deeper than the largest boost cannot be filled by boosting alone:
-    // the rest of the range comes down instead, by broad cuts that together
-    // lower it evenly, which leaves the shape and frees that much boost.
-    if (holdBoost && o.bands >= 2 * kBroadCuts) {
+    // the target comes down instead, at most by the largest boost, and the
+    // rest of the range with it, by broad cuts that together lower it
+    // evenly, which leaves the shape and frees that much boost.
+    if (!cutsOnly && o.limitSummedBoost && o.bands >= 2 * kBroadCuts) {
         const double middle = quantile(base, 0.5);
         double deepest = 0.0;
         for (double b : base)
             deepest = std::max(deepest, middle - b);
-        const double lower = std::min(deepest - gainHigh, kLargestLowering);
+        const double lower = std::min(deepest - gainHigh, middle - levelFloor);
         if (lower > kSmallestDeviationDb) {
             std::vector<BandSetting> broad;
             const double broadQ = std::clamp(kBroadCutQ, std::exp(bounds.lnQLow), std::exp(bounds.lnQHigh));
@@ -401,7 +436,7 @@ AutoEqResult AutoEq::fit(const Problem& problem)
             }
             const std::vector<double> even(m, lower);
             double none = 0.0;
-            refine(magnitude, even, broad, none, bounds, kSingleEvaluations * kBroadCuts, {}, true);
+            refine(magnitude, even, broad, none, bounds, kSingleEvaluations * kBroadCuts, {}, LevelRule{});
             for (const BandSetting& band : broad) {
                 magnitude.levels(band, levels.data());
                 for (std::size_t i = 0; i < m; ++i)
@@ -419,8 +454,9 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         for (std::size_t i = 0; i < m; ++i)
             residual[i] = base[i] + placed[i];
         // Where the result should end up: with boosts, the middle of the
-        // response; cuts only can lower peaks but not fill dips, so lower.
-        level = quantile(residual, gainHigh > 0.0 ? 0.5 : 0.25);
+        // response; cuts only, the floor.
+        level = cutsOnly ? levelFloor
+                         : std::max(levelFloor, quantile(residual, 0.5));
         // A dip only counts as deep as the boost still left there.
         for (std::size_t i = 0; i < m; ++i)
             deviation[i] = std::max(residual[i] - level, exhausted[i] ? 0.0 : std::min(0.0, placed[i] - gainHigh));
@@ -428,7 +464,7 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         if (!band)
             break;
         std::vector<BandSetting> one{*band};
-        refine(magnitude, residual, one, level, bounds, kSingleEvaluations);
+        refine(magnitude, residual, one, level, bounds, kSingleEvaluations, {}, greedyLevel);
         if (holdBoost && one.front().gain > 0.0) {
             const BandSetting wanted = one.front();
             one.front() = withinBoost(wanted, check, placedCheck, gainHigh);
@@ -465,7 +501,8 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         BoostLimit boost;
         if (holdBoost)
             boost = {&sparseCheck, gainHigh};
-        refine(BandMagnitude(sparseFrequencies), sparseBase, bands, level, bounds, kJointEvaluations, boost);
+        refine(BandMagnitude(sparseFrequencies), sparseBase, bands, level, bounds, kJointEvaluations, boost,
+               jointLevel);
     }
 
     // Onto the DSP's steps, then touched up one step at a time.
@@ -530,12 +567,12 @@ AutoEqResult AutoEq::fit(const Problem& problem)
     const auto errorWith = [&](std::size_t k, const std::vector<double>& candidate) {
         for (std::size_t i = 0; i < m; ++i)
             residual[i] = base[i] + placed[i] - bandLevels[k][i] + candidate[i];
-        return shapeRms(residual);
+        return fitError(residual);
     };
     std::vector<double> candidate(m);
     for (std::size_t i = 0; i < m; ++i)
         residual[i] = base[i] + placed[i];
-    double best = shapeRms(residual);
+    double best = fitError(residual);
     for (int pass = 0; pass < 3; ++pass) {
         bool improved = false;
         for (std::size_t k = 0; k < bands.size(); ++k) {
@@ -614,7 +651,9 @@ AutoEqResult AutoEq::fit(const Problem& problem)
     }
     for (std::size_t i = 0; i < m; ++i)
         residual[i] = base[i] + placed[i];
-    result.rmsAfter = shapeRms(residual);
+    // After: at the fit's level, against the target as it is drawn with them.
+    result.levelDb = levelFor(residual);
+    result.rmsAfter = rmsAt(residual, result.levelDb);
 
     const BandMagnitude fullGrid(grid);
     std::vector<double> all(grid.size());

@@ -10,9 +10,10 @@ namespace korvell {
 
 // Proposes an output's EQ bands from a measurement: the bands that bring the
 // predicted response (measurement × bands × the rest of the output's
-// processing) closest to the target over the chosen range, in the least-squares
-// sense after the best level offset. A greedy pass places one band at a time on
-// the largest remaining deviation, Eigen's Levenberg–Marquardt refines all of
+// processing) closest to the target over the chosen range, in the
+// least-squares sense, the target's overall level being the fit's own choice
+// (AutoEqResult::levelDb). A greedy pass places one band at a time on the
+// largest remaining deviation, Eigen's Levenberg–Marquardt refines all of
 // them together (bounds kept by a smooth sine reparameterisation), then every
 // band is rounded to the DSP's steps and the rounded set is checked and touched
 // up step by step. The fit never proposes a value the DSP cannot hold, and

@@ -144,14 +144,17 @@ void AutoEqPanel::_proposeFit()
         _show();
         return;
     }
-    _message->setText(bilingual("%1 bands for %2. RMS error from %3 to %4 Hz: %5 dB now, %6 dB with them.",
-                                "%2 的 %1 个频段。%3 至 %4 Hz 的均方根误差：当前 %5 dB，应用后 %6 dB。")
+    _message->setText(bilingual("%1 bands for %2, against the target moved %7 dB to the level the fit chose. "
+                                "RMS error from %3 to %4 Hz: %5 dB now, %6 dB with them.",
+                                "%2 的 %1 个频段，目标曲线移动 %7 dB 到拟合选定的电平。"
+                                "%3 至 %4 Hz 的均方根误差：当前 %5 dB，应用后 %6 dB。")
                           .arg(result.bands.size())
                           .arg(MeasurementScreenText::outputName(output))
                           .arg(result.lowHz, 0, 'f', 0)
                           .arg(result.highHz, 0, 'f', 0)
                           .arg(result.rmsBefore, 0, 'f', 2)
-                          .arg(result.rmsAfter, 0, 'f', 2));
+                          .arg(result.rmsAfter, 0, 'f', 2)
+                          .arg(QString::asprintf("%+.1f", result.levelDb)));
     _proposal = std::move(result);
     _proposalOutput = output;
     _show();
@@ -197,7 +200,13 @@ void AutoEqPanel::_show()
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))
         curves.push_back({bilingual("Measured", "测量"), QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
-    curves.push_back({bilingual("Target", "目标曲线"), QColor(0xff, 0xb3, 0x00), library.targetLevels(output), true});
+    // With a proposal the target is drawn at the fit's level, where the
+    // prediction should lie.
+    std::vector<double> target = library.targetLevels(output);
+    if (_proposal)
+        for (double& level : target)
+            level += _proposal->levelDb;
+    curves.push_back({bilingual("Target", "目标曲线"), QColor(0xff, 0xb3, 0x00), std::move(target), true});
     if (_proposal)
         curves.push_back({bilingual("Predicted", "预测"), QColor(0x81, 0xc7, 0x84), _proposal->predicted, false});
     _plot->setCurves(std::move(curves));

@@ -20,8 +20,8 @@ class ResponsePlot;
 // The auto-EQ fit for the output the EQ page edits: the range (limited to the
 // measurement), the number of bands, the largest boost (0 dB: cuts only) and
 // the Q range. PROPOSE shows the proposed bands, the RMS error before and
-// after and the predicted curve with the target; APPLY puts the bands into the
-// output as one undoable step. A proposal belongs to one output and to the
+// after and the predicted curve with the target at the fit's level; APPLY
+// puts the bands into the output as one undoable step. A proposal belongs to one output and to the
 // set it was fitted on: any change of the output's processing or of the
 // measurement withdraws it.
 class AutoEqPanel : public QWidget {
