@@ -1,5 +1,7 @@
 #include "core/rta/periodic_noise.h"
 
+#include "core/rta/noise_shaper.h"
+
 #include <kiss_fftr.h>
 
 #include <cmath>
@@ -10,10 +12,8 @@
 namespace korvell {
 namespace {
 
-// exponent 0 makes white noise, -0.5 (amplitude per bin) pink noise; gain
-// (linear, per bin index) shapes it further and is left out of the level.
-std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, double exponent,
-                          const std::function<double(std::size_t bin)>& gain)
+// exponent 0 makes white noise, -0.5 (amplitude per bin) pink noise.
+std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, double exponent)
 {
     if (length < 4 || length % 2 != 0)
         throw std::invalid_argument("the noise loop needs an even length of at least 4 samples");
@@ -29,8 +29,7 @@ std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, do
     std::vector<kiss_fft_cpx> bins(half + 1, kiss_fft_cpx{0.0f, 0.0f});
     for (std::size_t k = 1; k < half; ++k) {
         const double angle = phase(random);
-        const double g = gain ? gain(k) : 1.0;
-        const double magnitude = scale * std::pow(static_cast<double>(k), exponent) * (std::isfinite(g) ? g : 0.0);
+        const double magnitude = scale * std::pow(static_cast<double>(k), exponent);
         bins[k] = {static_cast<float>(magnitude * std::cos(angle)), static_cast<float>(magnitude * std::sin(angle))};
     }
     kiss_fftr_cfg config = kiss_fftr_alloc(static_cast<int>(length), 1, nullptr, nullptr);
@@ -46,21 +45,22 @@ std::vector<float> shaped(std::size_t length, double rms, std::uint32_t seed, do
 
 std::vector<float> PeriodicNoise::pink(std::size_t length, double rms, std::uint32_t seed)
 {
-    return shaped(length, rms, seed, -0.5, {});
+    return shaped(length, rms, seed, -0.5);
 }
 
 std::vector<float> PeriodicNoise::white(std::size_t length, double rms, std::uint32_t seed)
 {
-    return shaped(length, rms, seed, 0.0, {});
+    return shaped(length, rms, seed, 0.0);
 }
 
 std::vector<float> PeriodicNoise::pinkThrough(std::size_t length, int sampleRate, double rms, std::uint32_t seed,
                                               const std::function<double(double frequency)>& gainDb)
 {
-    const double binHz = static_cast<double>(sampleRate) / static_cast<double>(length);
-    return shaped(length, rms, seed, -0.5, [&](std::size_t bin) {
-        return std::pow(10.0, gainDb(static_cast<double>(bin) * binHz) / 20.0);
-    });
+    const NoiseShaper shaper(length, sampleRate, rms, seed);
+    std::vector<double> gains(shaper.binCount());
+    for (std::size_t bin = 1; bin + 1 < gains.size(); ++bin)
+        gains[bin] = gainDb(shaper.frequency(bin));
+    return shaper.through(gains);
 }
 
 } // namespace korvell

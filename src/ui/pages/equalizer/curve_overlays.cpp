@@ -73,6 +73,7 @@ CurveOverlays::CurveOverlays()
     _libraryListener = MeasurementLibrary::instance().addListener([this] {
         _stale = true;
         _layer = QImage();
+        _rtaLayer = QImage();
     });
 }
 
@@ -99,6 +100,7 @@ void CurveOverlays::_prepare()
     _stale = false;
     _output = output;
     _layer = QImage();
+    _rtaLayer = QImage();
     const MeasurementLibrary& library = MeasurementLibrary::instance();
     const std::vector<double>& grid = CurveGrid::frequencies();
     _target = library.target().levels(grid);
@@ -168,21 +170,26 @@ const QImage& CurveOverlays::_stillLayer(const PlotGeometry& plot, qreal dpr)
     return _layer;
 }
 
+double CurveOverlays::_rtaOffset(const RtaReading& reading)
+{
+    // The levels (not the peaks) set the offset, so the peaks stay above them.
+    const SampledResponse averaged =
+        MeasurementResampler::resample(Measurement{reading.centres, reading.levels, {}}, CurveGrid::frequencies());
+    const MeasurementLibrary& library = MeasurementLibrary::instance();
+    return TargetCurve::levelOffset(_target, averaged, CurveGrid::frequencies(), library.levelLowHz(),
+                                    library.levelHighHz())
+        .value_or(0.0);
+}
+
 std::vector<double> CurveOverlays::_rtaLevels(bool peaks)
 {
     const RtaReading& reading = LiveRta::instance().reading();
     if (reading.empty() || reading.centres.size() < 2)
         return {};
     _prepare();
-    const std::vector<double>& grid = CurveGrid::frequencies();
     const Measurement bands{reading.centres, peaks ? reading.peaks : reading.levels, {}};
-    SampledResponse sampled = MeasurementResampler::resample(bands, grid);
-    // The levels (not the peaks) set the offset, so the peaks stay above them.
-    const SampledResponse averaged =
-        peaks ? MeasurementResampler::resample(Measurement{reading.centres, reading.levels, {}}, grid) : sampled;
-    const MeasurementLibrary& library = MeasurementLibrary::instance();
-    const double offset =
-        TargetCurve::levelOffset(_target, averaged, grid, library.levelLowHz(), library.levelHighHz()).value_or(0.0);
+    SampledResponse sampled = MeasurementResampler::resample(bands, CurveGrid::frequencies());
+    const double offset = _rtaOffset(reading);
     for (double& level : sampled.levels)
         level -= offset;
     return sampled.levels;
@@ -190,38 +197,82 @@ std::vector<double> CurveOverlays::_rtaLevels(bool peaks)
 
 void CurveOverlays::_paintRta(QPainter& painter, const PlotGeometry& plot)
 {
-    const std::vector<double> levels = _rtaLevels(false);
-    if (levels.empty())
+    const RtaReading& reading = LiveRta::instance().reading();
+    if (reading.empty() || reading.centres.size() < 2)
         return;
-    painter.save();
+    _prepare(); // may drop the layer: the target it is levelled to changed
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSizeF size(plot.width(), plot.height());
+    const bool chinese = AppLocalizations::isChinese();
+    const unsigned long long serial = LiveRta::instance().serial();
+    if (_rtaLayer.isNull() || _rtaSerial != serial || _rtaSize != size || _rtaLayer.devicePixelRatio() != dpr ||
+        _rtaChinese != chinese) {
+        // The image is reused while its size stays: a new one per reading
+        // costs more (memory mapped and touched afresh) than the drawing.
+        if (_rtaLayer.isNull() || _rtaSize != size || _rtaLayer.devicePixelRatio() != dpr) {
+            _rtaLayer = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            _rtaLayer.setDevicePixelRatio(dpr);
+        }
+        _rtaSerial = serial;
+        _rtaSize = size;
+        _rtaChinese = chinese;
+        _rtaLayer.fill(Qt::transparent);
+        QPainter layer(&_rtaLayer);
+        _rtaBounds = _drawRta(layer, plot, reading);
+    }
+    // Only the part with lines on it is blended, not the whole plot.
+    painter.drawImage(_rtaBounds, _rtaLayer,
+                      QRectF(_rtaBounds.topLeft() * dpr, _rtaBounds.size() * dpr));
+}
+
+QRectF CurveOverlays::_drawRta(QPainter& painter, const PlotGeometry& plot, const RtaReading& reading)
+{
+    // Straight lines between the band centres over the log-frequency axis:
+    // the same line as on the curve grid, with 31 to 240 points instead of
+    // 1024 for the stroker.
+    const double offset = _rtaOffset(reading);
+    const auto line = [&](const std::vector<double>& levels) {
+        QPolygonF run;
+        for (std::size_t i = 0; i < levels.size() && i < reading.centres.size(); ++i) {
+            const double f = reading.centres[i];
+            if (!std::isfinite(levels[i]) || f < CurveGrid::frequencies().front() || f > CurveGrid::frequencies().back())
+                continue;
+            const double level = std::clamp(levels[i] - offset, PlotGeometry::kBottomGain, PlotGeometry::kTopGain);
+            run.append(QPointF(plot.x(f), plot.y(level)));
+        }
+        return run;
+    };
+    const QPolygonF levels = line(reading.levels);
+    const QPolygonF peaks = line(reading.peaks);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // Two pixels wide: the live line must read on the plot's grey at a glance.
-    drawLevels(painter, plot, levels, colour(Kind::Rta), 2.0);
+    // Two pixels wide, so the live line reads on the plot's grey at a glance:
+    // two hairlines a pixel apart, the rasteriser's fast path (a wide pen is
+    // outlined and filled, ten times the work).
+    QPen pen(colour(Kind::Rta), 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    if (levels.size() > 1) {
+        painter.drawPolyline(levels.translated(0.0, -0.5));
+        painter.drawPolyline(levels.translated(0.0, 0.5));
+    }
     // Held peaks: the same colour, dotted, so the live line stays in front.
-    const std::vector<double> peaks = _rtaLevels(true);
     QColor dim = colour(Kind::Rta);
     dim.setAlpha(170);
-    QPen pen(dim, 1.0, Qt::DotLine);
-    pen.setCosmetic(true);
-    const std::vector<double>& grid = CurveGrid::frequencies();
-    painter.setPen(pen);
-    QPolygonF run;
-    for (std::size_t i = 0; i < peaks.size() && i < grid.size(); ++i) {
-        if (std::isfinite(peaks[i]))
-            run.append(QPointF(plot.x(grid[i]),
-                               plot.y(std::clamp(peaks[i], PlotGeometry::kBottomGain, PlotGeometry::kTopGain))));
-    }
-    if (run.size() > 1)
-        painter.drawPolyline(run);
+    QPen dotted(dim, 1.0, Qt::DotLine);
+    dotted.setCosmetic(true);
+    painter.setPen(dotted);
+    if (peaks.size() > 1)
+        painter.drawPolyline(peaks);
     // Its legend below the still ones, drawn live as it comes and goes.
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
     painter.setPen(colour(Kind::Rta));
     const double y = PlotGeometry::kTop - 24.0 + 13.0 * kKindCount - 13.0;
-    painter.drawText(QRectF(plot.width() - PlotGeometry::kRight - 260.0, y, 256.0, 14.0),
-                     Qt::AlignRight | Qt::AlignVCenter, legendText(Kind::Rta));
-    painter.restore();
+    const QRectF legend(plot.width() - PlotGeometry::kRight - 260.0, y, 256.0, 14.0);
+    painter.drawText(legend, Qt::AlignRight | Qt::AlignVCenter, legendText(Kind::Rta));
+    const QRectF drawn = levels.boundingRect().united(peaks.boundingRect()).united(legend).adjusted(-3, -3, 3, 3);
+    return drawn.intersected(QRectF(0, 0, plot.width(), plot.height())).toAlignedRect();
 }
 
 void CurveOverlays::paint(QPainter& painter, const PlotGeometry& plot, std::span<const FreqGain> points)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 
 #include <array>
@@ -16,6 +17,7 @@ class QPainter;
 namespace korvell {
 
 class PlotGeometry;
+struct RtaReading;
 
 // The measurement overlays of the EQ curve for the output the page edits: its
 // measured response, the prediction (the measurement through the output's
@@ -39,6 +41,7 @@ public:
     {
         _shown[static_cast<std::size_t>(kind)] = shown;
         _layer = QImage();
+        _rtaLayer = QImage();
     }
     static QColor colour(Kind kind);
 
@@ -59,7 +62,13 @@ private:
     // The RTA's averaged levels (or held peaks) on the curve grid, moved like
     // the measurement to the target's level; empty while it shows nothing.
     std::vector<double> _rtaLevels(bool peaks);
+    // The RTA drawn once per reading and reused by the paints between (a drag
+    // paints far more often than readings come).
     void _paintRta(QPainter& painter, const PlotGeometry& plot);
+    // Draws the reading and returns the part of the plot it covers.
+    QRectF _drawRta(QPainter& painter, const PlotGeometry& plot, const RtaReading& reading);
+    // How far the RTA is moved to sit on the target, like the measurement.
+    double _rtaOffset(const RtaReading& reading);
 
     std::array<bool, kKindCount> _shown{true, true, true, true};
     int _output = -1;
@@ -69,6 +78,11 @@ private:
     QImage _layer; // null when it must be drawn again
     QSizeF _layerSize;
     bool _layerChinese = false; // the legend's language
+    QImage _rtaLayer; // null when it must be drawn again
+    QRectF _rtaBounds; // the part of the layer with lines on it
+    unsigned long long _rtaSerial = 0;
+    QSizeF _rtaSize;
+    bool _rtaChinese = false;
     ListenerHandle _libraryListener;
 };
 

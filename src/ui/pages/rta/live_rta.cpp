@@ -8,6 +8,12 @@
 
 namespace korvell {
 
+void LiveRta::_changed()
+{
+    ++instance()._serial;
+    notify();
+}
+
 void LiveRta::start(const QString& sourceName, int sampleRate)
 {
     LiveRta& rta = instance();
@@ -23,7 +29,7 @@ void LiveRta::start(const QString& sourceName, int sampleRate)
     rta._peakDb = -120.0;
     rta._clipped = false;
     rta._samplesSinceClip = -1;
-    notify();
+    _changed();
 }
 
 void LiveRta::stop()
@@ -34,7 +40,7 @@ void LiveRta::stop()
     rta._running = false;
     rta._reading = {};
     rta._analyzer.reset();
-    notify();
+    _changed();
 }
 
 void LiveRta::feed(std::span<const float> samples)
@@ -60,11 +66,11 @@ void LiveRta::feed(std::span<const float> samples)
     // A clip is shown at once, not only with the next spectrum.
     if (rta._analyzer.frames() == before) {
         if (rta._clipped != wasClipped)
-            notify();
+            _changed();
         return;
     }
     rta._reading = rta._analyzer.reading();
-    notify();
+    _changed();
 }
 
 bool LiveRta::applySettings(const RtaSettings& wanted)
@@ -78,7 +84,7 @@ bool LiveRta::applySettings(const RtaSettings& wanted)
         return true;
     rta._analyzer.applySettings(settings);
     rta._reading = {};
-    notify();
+    _changed();
     return true;
 }
 
@@ -89,20 +95,20 @@ void LiveRta::setCalibration(MicrophoneCalibration calibration, const QString& n
     rta._calibrationName = name;
     if (!rta._reading.empty())
         rta._reading = rta._analyzer.reading();
-    notify();
+    _changed();
 }
 
 void LiveRta::resetPeaks()
 {
     LiveRta& rta = instance();
     rta._analyzer.resetPeaks();
-    notify();
+    _changed();
 }
 
 void LiveRta::setProblem(const QString& problem)
 {
     instance()._problem = problem;
-    notify();
+    _changed();
 }
 
 std::optional<QString> LiveRta::capture(int output)
@@ -136,7 +142,7 @@ std::optional<QString> LiveRta::capture(int output)
         rta._captures.pop_back();
         return refused;
     }
-    notify();
+    _changed();
     return std::nullopt;
 }
 
@@ -145,7 +151,7 @@ void LiveRta::clearCaptures()
     LiveRta& rta = instance();
     rta._captures.clear();
     rta._captureOutput = -1;
-    notify();
+    _changed();
 }
 
 } // namespace korvell

@@ -36,6 +36,9 @@ public:
     const QString& problem() const { return _problem; }
     int captureCount() const { return static_cast<int>(_captures.size()); }
     int captureOutput() const { return _captureOutput; }
+    // Changes whenever what the analyser shows may have changed, so a drawing
+    // of it can be kept until then.
+    unsigned long long serial() const { return _serial; }
 
     // Starts a new reading for a source at sampleRate (the other settings stay).
     static void start(const QString& sourceName, int sampleRate);
@@ -58,6 +61,7 @@ public:
 
 private:
     LiveRta() = default;
+    static void _changed();
 
     RealTimeAnalyzer _analyzer;
     RtaReading _reading;
@@ -71,6 +75,7 @@ private:
     std::vector<std::vector<double>> _captures; // band powers
     std::vector<double> _captureCentres;
     int _captureOutput = -1;
+    unsigned long long _serial = 0;
 };
 
 } // namespace korvell

@@ -3,6 +3,7 @@
 #include "core/curve/response_cache.h"
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
+#include "core/rta/noise_shaper.h"
 #include "core/rta/periodic_noise.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/rta/live_rta.h"
@@ -16,27 +17,13 @@ namespace korvell {
 namespace {
 
 // 2^16 samples: 1.4 s at 48 kHz, long enough that the loop is not heard as a
-// rhythm in the readings, short enough to make again on every edit.
+// rhythm in the readings, short enough to make again ten times a second.
 constexpr std::size_t kLoopLength = 1u << 16;
+// The simulated car's loop is made again while the EQ changes: 2^15 samples
+// (0.68 s, sixteen of the analyser's hops) halve that work and still span
+// most of its averaging time.
+constexpr std::size_t kCarLoopLength = 1u << 15;
 constexpr double kLevelRms = 0.1; // -20 dBFS, room for boosts before clipping
-
-// The drawn response at frequency, over log frequency between its points.
-double responseAt(double frequency)
-{
-    const std::vector<FreqGain>& points = ResponseCache::freqGainPairs();
-    if (points.empty())
-        return 0.0;
-    if (frequency <= points.front().frequency)
-        return points.front().gain;
-    if (frequency >= points.back().frequency)
-        return points.back().gain;
-    const auto upper = std::upper_bound(points.begin(), points.end(), frequency,
-                                        [](double f, const FreqGain& p) { return f < p.frequency; });
-    const FreqGain& hi = *upper;
-    const FreqGain& lo = *(upper - 1);
-    const double t = std::log(frequency / lo.frequency) / std::log(hi.frequency / lo.frequency);
-    return lo.gain + t * (hi.gain - lo.gain);
-}
 
 } // namespace
 
@@ -46,7 +33,7 @@ TestSignalSource::TestSignalSource(Signal signal, QObject* parent)
     _timer.setInterval(20);
     connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
     if (_signal == Signal::SimulatedCar) {
-        // The loop is made again at the next feed, not on every drag movement.
+        // The loop is made again at a later feed, not on every drag movement.
         _equalizerListener = Equalizer::instance().addListener([this] { _stale = true; });
         _crossOverListener = CrossOver::instance().addListener([this] { _stale = true; });
     }
@@ -60,6 +47,8 @@ TestSignalSource::TestSignalSource(std::vector<float> sound, int sampleRate, con
     _timer.setInterval(20);
     connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
 }
+
+TestSignalSource::~TestSignalSource() = default;
 
 QString TestSignalSource::name(Signal signal)
 {
@@ -104,13 +93,50 @@ void TestSignalSource::_makeLoop()
         break;
     }
     case Signal::SimulatedCar:
-        _loop = PeriodicNoise::pinkThrough(kLoopLength, kSampleRate, kLevelRms, 1,
-                                           [](double f) { return responseAt(f) + cabinGainDb(f); });
+        _playCar();
         break;
     case Signal::File:
         return; // given whole at construction
     }
     _position %= _loop.size();
+}
+
+void TestSignalSource::_playCar()
+{
+    if (!_shaper) {
+        _shaper = std::make_unique<NoiseShaper>(kCarLoopLength, kSampleRate, kLevelRms, 1);
+        _cabinDb.resize(_shaper->binCount());
+        _logBin.resize(_shaper->binCount());
+        for (std::size_t bin = 1; bin < _cabinDb.size(); ++bin) {
+            _cabinDb[bin] = cabinGainDb(_shaper->frequency(bin));
+            _logBin[bin] = std::log(_shaper->frequency(bin));
+        }
+    }
+    // The response as the EQ page draws it, over log frequency between its
+    // points and held at its ends; bins and points both rise, so one walk.
+    const std::vector<FreqGain>& points = ResponseCache::freqGainPairs();
+    std::vector<double> gains(_cabinDb);
+    if (!points.empty()) {
+        std::vector<double> logPoint(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            logPoint[i] = std::log(points[i].frequency);
+        std::size_t upper = 0;
+        for (std::size_t bin = 1; bin < gains.size(); ++bin) {
+            while (upper < points.size() && logPoint[upper] <= _logBin[bin])
+                ++upper;
+            double eq = 0.0;
+            if (upper == 0)
+                eq = points.front().gain;
+            else if (upper == points.size())
+                eq = points.back().gain;
+            else {
+                const double t = (_logBin[bin] - logPoint[upper - 1]) / (logPoint[upper] - logPoint[upper - 1]);
+                eq = points[upper - 1].gain + t * (points[upper].gain - points[upper - 1].gain);
+            }
+            gains[bin] += eq;
+        }
+    }
+    _loop = _shaper->through(gains);
 }
 
 void TestSignalSource::start()
@@ -129,17 +155,20 @@ void TestSignalSource::stop()
 
 void TestSignalSource::advance(int samples)
 {
-    if (_stale || _loop.empty())
-        _makeLoop();
-    if (_loop.empty())
-        return;
     // In pieces of a timer tick, as a sound card delivers them.
     const auto piece = static_cast<std::size_t>(_sampleRate / 50);
     while (samples > 0) {
+        if (_loop.empty() || (_stale && _fedSinceLoop >= _sampleRate / 10)) {
+            _makeLoop();
+            _fedSinceLoop = 0;
+        }
+        if (_loop.empty())
+            return;
         const std::size_t n = std::min({static_cast<std::size_t>(samples), _loop.size() - _position, piece});
         LiveRta::feed(std::span<const float>(_loop.data() + _position, n));
         _position = (_position + n) % _loop.size();
         samples -= static_cast<int>(n);
+        _fedSinceLoop += static_cast<qint64>(n);
     }
 }
 

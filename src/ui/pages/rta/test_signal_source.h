@@ -7,9 +7,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace korvell {
+
+class NoiseShaper;
 
 // A sound for the analyser without a microphone, for tests and demonstrations:
 // pink noise, a 1 kHz sine, a simulated car, which plays pink noise through
@@ -26,6 +29,7 @@ public:
 
     // One of the generated signals (not File).
     explicit TestSignalSource(Signal signal, QObject* parent = nullptr);
+    ~TestSignalSource() override;
     // A file's sound (mono, not empty) played in a loop at its own rate.
     TestSignalSource(std::vector<float> sound, int sampleRate, const QString& fileName, QObject* parent = nullptr);
 
@@ -45,6 +49,8 @@ public:
 private:
     void _tick();
     void _makeLoop();
+    // The simulated car's loop through the current response and the cabin.
+    void _playCar();
 
     Signal _signal;
     int _sampleRate = kSampleRate;
@@ -52,6 +58,13 @@ private:
     std::vector<float> _loop;
     std::size_t _position = 0;
     bool _stale = true;
+    // Samples fed since the loop was last made: an edit is heard at most a
+    // tenth of a second later, so a drag makes the car's loop ten times a
+    // second rather than at every feed.
+    qint64 _fedSinceLoop = 0;
+    std::unique_ptr<NoiseShaper> _shaper;
+    std::vector<double> _cabinDb; // per bin of the shaper
+    std::vector<double> _logBin;  // log of each bin's frequency
     QTimer _timer;
     QElapsedTimer _clock;
     qint64 _fedSamples = 0;
