@@ -8,9 +8,12 @@
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 #include "ui/pages/equalizer/equalizer_page.h"
+#include "ui/pages/measurement/auto_eq_panel.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/widgets/check_button.h"
+#include "ui/widgets/click_button.h"
 
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QTest>
 
@@ -143,6 +146,49 @@ TEST_F(CurveOverlaysTest, ThePredictionFollowsTheCurveAndTheVolume)
     EXPECT_NEAR(during[at] - quieter[at], ResponseCache::freqGainPairs()[at].gain, 1e-4);
     EXPECT_GT(during[at] - quieter[at], 1.0);
     QTest::mouseRelease(page->curve(), Qt::LeftButton, {}, from - QPoint(0, 48));
+}
+
+// After a fit is applied the target is drawn where the fit put it: the
+// prediction lies on it as closely as the fit said, whether the installer had
+// the target aligned with the measurement or not; placing the target again
+// gives the level back to the installer, and the fit's level survives a restart.
+TEST_F(CurveOverlaysTest, AfterAFitThePredictionLiesOnTheTargetAtTheFitsLevel)
+{
+    const std::vector<double>& grid = CurveGrid::frequencies();
+    const auto levels = [](CurveOverlays::Kind kind) {
+        return CurveOverlays::instance().levels(kind, ResponseCache::freqGainPairs());
+    };
+    for (const bool aligned : {true, false}) {
+        MeasurementLibrary::setLevelAlignment(aligned, 200.0, 2000.0);
+        const std::vector<double> placed = levels(CurveOverlays::Kind::Target);
+        AutoEqPanel panel;
+        panel.maxBoostBox()->setValue(aligned ? 0.0 : 3.0);
+        panel.proposeButton()->click();
+        ASSERT_TRUE(panel.proposal());
+        const AutoEqResult fit = *panel.proposal();
+        panel.applyButton()->click();
+        ASSERT_EQ(MeasurementLibrary::instance().entry(0)->fitLevelDb, fit.levelDb);
+
+        const std::vector<double> target = levels(CurveOverlays::Kind::Target);
+        const std::vector<double> prediction = predicted();
+        double sum = 0.0;
+        int count = 0;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            if (grid[i] >= fit.lowHz && grid[i] <= fit.highHz) {
+                sum += std::pow(prediction[i] - target[i], 2.0);
+                ++count;
+            }
+        EXPECT_NEAR(std::sqrt(sum / count), fit.rmsAfter, 0.02) << (aligned ? "aligned" : "not aligned");
+
+        // The installer places the target again: it is drawn where they put it.
+        MeasurementLibrary::setLevelAlignment(aligned, 200.0, 2000.0);
+        EXPECT_FALSE(MeasurementLibrary::instance().entry(0)->fitLevelDb);
+        EXPECT_EQ(levels(CurveOverlays::Kind::Target), placed);
+    }
+    ASSERT_TRUE(MeasurementLibrary::setFitLevel(0, -2.5));
+    EXPECT_FALSE(MeasurementLibrary::setFitLevel(1, -2.5)); // no measurement there
+    MeasurementLibrary::open(libraryFolder);
+    EXPECT_EQ(MeasurementLibrary::instance().entry(0)->fitLevelDb, -2.5);
 }
 
 } // namespace

@@ -113,6 +113,15 @@ void CurveOverlays::_prepare()
     _measured = entry->sampled.levels;
     for (double& level : _measured)
         level -= offset;
+    // After a fit the target is drawn where the fit put it, so the prediction
+    // lies on it where the fit succeeded. The fit's level counts from the
+    // target as the installer placed it: moved to the measurement's level
+    // when aligned (as the measurement is here), its own dB otherwise.
+    if (entry->fitLevelDb) {
+        const double shift = *entry->fitLevelDb - (library.levelAligned() ? 0.0 : offset);
+        for (double& level : _target)
+            level += shift;
+    }
 }
 
 std::vector<double> CurveOverlays::levels(Kind kind, std::span<const FreqGain> points)

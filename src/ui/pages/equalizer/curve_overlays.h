@@ -24,7 +24,7 @@ struct RtaReading;
 // bands, crossovers and volume) and the target, each switchable. Levels are
 // shown relative to the target: the measurement is moved so that its mean over
 // the level range meets the target's, the target stays where its own dB put
-// it. The measured and target curves are made again only when the measurement
+// it or, after a fit was applied, where the fit put it. The measured and target curves are made again only when the measurement
 // library or the output changes; the prediction is one addition per point of
 // the curve's own response, so it follows a drag at the cost of drawing it:
 // the measured and target lines and the legend are drawn once into a layer

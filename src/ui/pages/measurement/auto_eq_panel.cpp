@@ -166,6 +166,9 @@ void AutoEqPanel::_applyFit()
         return;
     _applying = true;
     const bool applied = MeasurementEdits::applyBands(EqualizerPage::channels(), _proposal->bands);
+    // The screens draw the target where this fit put it.
+    if (applied)
+        MeasurementLibrary::setFitLevel(_proposalOutput, _proposal->levelDb);
     _applying = false;
     _message->setText(applied ? bilingual("%1 bands applied to %2; UNDO takes them back.", "已将 %1 个频段应用到 %2；撤销可以恢复。")
                                     .arg(_proposal->bands.size())
@@ -200,12 +203,14 @@ void AutoEqPanel::_show()
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))
         curves.push_back({bilingual("Measured", "测量"), QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
-    // With a proposal the target is drawn at the fit's level, where the
-    // prediction should lie.
+    // With a proposal the target is drawn at its fit's level, where the
+    // prediction should lie; without, where the last applied fit put it.
     std::vector<double> target = library.targetLevels(output);
     if (_proposal)
         for (double& level : target)
             level += _proposal->levelDb;
+    else
+        target = library.drawnTargetLevels(output);
     curves.push_back({bilingual("Target", "目标曲线"), QColor(0xff, 0xb3, 0x00), std::move(target), true});
     if (_proposal)
         curves.push_back({bilingual("Predicted", "预测"), QColor(0x81, 0xc7, 0x84), _proposal->predicted, false});

@@ -72,6 +72,10 @@ std::optional<QByteArray> readText(const QString& path, QString& error)
 
 bool validDistance(double cm) { return std::isfinite(cm) && cm >= 0.0 && cm <= TimeAlignment::kMaxDistanceCm; }
 
+// A fit's level is a measured level less a target's: far beyond any speaker's
+// SPL it can only be a damaged index.
+bool validFitLevel(double db) { return std::isfinite(db) && std::abs(db) <= 200.0; }
+
 } // namespace
 
 QString MeasurementLibrary::defaultFolder()
@@ -124,6 +128,15 @@ std::vector<double> MeasurementLibrary::targetLevels(int output) const
     if (const auto offset = TargetCurve::levelOffset(levels, measured->sampled, grid, _levelLowHz, _levelHighHz))
         for (double& level : levels)
             level += *offset;
+    return levels;
+}
+
+std::vector<double> MeasurementLibrary::drawnTargetLevels(int output) const
+{
+    std::vector<double> levels = targetLevels(output);
+    if (const Entry* measured = entry(output); measured && measured->fitLevelDb)
+        for (double& level : levels)
+            level += *measured->fitLevelDb;
     return levels;
 }
 
@@ -216,6 +229,24 @@ bool MeasurementLibrary::setDistance(int output, std::optional<double> centimetr
     return true;
 }
 
+bool MeasurementLibrary::setFitLevel(int output, double levelDb)
+{
+    MeasurementLibrary& library = instance();
+    if (!validOutput(output) || !library._entries[static_cast<std::size_t>(output)] || !validFitLevel(levelDb))
+        return false;
+    library._entries[static_cast<std::size_t>(output)]->fitLevelDb = levelDb;
+    library._saveIndex();
+    notify();
+    return true;
+}
+
+void MeasurementLibrary::_forgetFitLevels()
+{
+    for (auto& stored : _entries)
+        if (stored)
+            stored->fitLevelDb.reset();
+}
+
 bool MeasurementLibrary::setSmoothing(int fraction)
 {
     const auto& offered = FractionalOctaveSmoother::kFractions;
@@ -235,6 +266,7 @@ void MeasurementLibrary::setTarget(const TargetCurve& target)
 {
     MeasurementLibrary& library = instance();
     library._target = target;
+    library._forgetFitLevels();
     library._saveIndex();
     notify();
 }
@@ -243,6 +275,8 @@ void MeasurementLibrary::setLevelAlignment(bool aligned, double lowHz, double hi
 {
     MeasurementLibrary& library = instance();
     library._levelAligned = aligned;
+    // The installer places the target again: the fits' levels give way.
+    library._forgetFitLevels();
     if (std::isfinite(lowHz) && std::isfinite(highHz) && lowHz > 0.0 && highHz > lowHz) {
         library._levelLowHz = lowHz;
         library._levelHighHz = highHz;
@@ -298,6 +332,8 @@ bool MeasurementLibrary::_saveIndex() const
         }
         if (distance)
             record[QStringLiteral("distanceCm")] = *distance;
+        if (stored && stored->fitLevelDb)
+            record[QStringLiteral("fitLevelDb")] = *stored->fitLevelDb;
         outputs.append(record);
     }
     index[QStringLiteral("outputs")] = outputs;
@@ -378,6 +414,9 @@ void MeasurementLibrary::_load()
         entry.name = record.value(QStringLiteral("name")).toString(name);
         entry.file = name;
         entry.measurement = std::move(parsed.measurement);
+        if (const QJsonValue level = record.value(QStringLiteral("fitLevelDb"));
+            level.isDouble() && validFitLevel(level.toDouble()))
+            entry.fitLevelDb = level.toDouble();
         _resample(entry);
         _entries[slot] = std::move(entry);
     }

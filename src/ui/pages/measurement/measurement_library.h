@@ -35,6 +35,10 @@ public:
         QString file; // the stored copy, within the folder
         Measurement measurement;
         SampledResponse sampled; // on the curve grid, smoothed as chosen
+        // Where the last applied fit put the target: dB added to
+        // targetLevels(output). Nothing until a fit is applied; a new
+        // measurement, target or alignment forgets it.
+        std::optional<double> fitLevelDb;
     };
 
     // Reads the library kept in folder (the user's data folder when empty),
@@ -61,6 +65,9 @@ public:
     // level over the chosen range when level alignment is on and the output
     // has a measurement there.
     std::vector<double> targetLevels(int output) const;
+    // The target as the screens draw it for output: targetLevels(output) at
+    // the level of the last fit applied to it, where its prediction lies.
+    std::vector<double> drawnTargetLevels(int output) const;
 
     // Reads the file at path as output's measurement and keeps it, replacing
     // the output's earlier one. Returns the reason when the file cannot be read
@@ -74,6 +81,9 @@ public:
     static bool remove(int output);
     // A distance in cm (nothing: none); refused (false) outside 0 … 2000 cm.
     static bool setDistance(int output, std::optional<double> centimetres);
+    // Remembers where an applied fit put output's target (see Entry); false
+    // when output has no measurement or the level is not a number.
+    static bool setFitLevel(int output, double levelDb);
     // One of FractionalOctaveSmoother::kFractions; anything else is refused.
     static bool setSmoothing(int fraction);
     static void setTarget(const TargetCurve& target);
@@ -83,6 +93,7 @@ private:
     MeasurementLibrary() = default;
 
     void _resample(Entry& entry) const;
+    void _forgetFitLevels();
     bool _saveIndex() const;
     void _load();
 
