@@ -272,13 +272,14 @@ QRectF CurveOverlays::_drawRta(QPainter& painter, const PlotGeometry& plot, cons
     painter.setPen(dotted);
     if (peaks.size() > 1)
         painter.drawPolyline(peaks);
-    // Its legend below the still ones, drawn live as it comes and goes.
+    // Its legend in the top margin, left of the still lines' column: below
+    // them it would sit on the plot and its band markers.
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
     painter.setPen(colour(Kind::Rta));
-    const double y = PlotGeometry::kTop - 24.0 + 13.0 * kKindCount - 13.0;
-    const QRectF legend(plot.width() - PlotGeometry::kRight - 260.0, y, 256.0, 14.0);
+    const QRectF legend(plot.width() - PlotGeometry::kRight - 160.0 - 8.0 - 256.0, PlotGeometry::kTop - 24.0, 256.0,
+                        14.0);
     painter.drawText(legend, Qt::AlignRight | Qt::AlignVCenter, legendText(Kind::Rta));
     const QRectF drawn = levels.boundingRect().united(peaks.boundingRect()).united(legend).adjusted(-3, -3, 3, 3);
     return drawn.intersected(QRectF(0, 0, plot.width(), plot.height())).toAlignedRect();

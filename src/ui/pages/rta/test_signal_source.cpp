@@ -43,7 +43,8 @@ TestSignalSource::TestSignalSource(std::vector<float> sound, int sampleRate, con
                                    QObject* parent)
     : QObject(parent), _signal(Signal::File), _sampleRate(sampleRate), _loop(std::move(sound)), _stale(false)
 {
-    _name = bilingual("Audio file %1", "音频文件 %1").arg(fileName);
+    // The rate is the file's, whatever the sample rate chosen for a microphone.
+    _name = bilingual("Audio file %1 (%2 Hz)", "音频文件 %1（%2 Hz）").arg(fileName).arg(sampleRate);
     _timer.setInterval(20);
     connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
 }
