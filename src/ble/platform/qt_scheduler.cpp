@@ -16,17 +16,20 @@ QtScheduler::~QtScheduler()
 
 Scheduler::TimerId QtScheduler::startTimer(std::chrono::milliseconds delay, Callback callback)
 {
-    return _start(delay, std::move(callback), false);
+    return _start(delay, std::move(callback));
 }
 
-Scheduler::TimerId QtScheduler::startRepeatingTimer(std::chrono::milliseconds period, Callback callback)
+Scheduler::TimerId QtScheduler::startTimerAt(std::chrono::microseconds time, Callback callback)
 {
-    // A precise repeating QTimer keeps its phase: each next timeout is the last
-    // one plus the period, not the moment the last one was handled plus the period.
-    return _start(std::max(period, std::chrono::milliseconds{1}), std::move(callback), true);
+    // The event loop may run a timer up to about a millisecond after its
+    // whole-millisecond timeout: it is asked a millisecond early, and the rest
+    // is waited out when it fires.
+    const auto early = std::chrono::floor<std::chrono::milliseconds>(time - preciseNow()) - kEarlyWake;
+    return _start(std::max(early, std::chrono::milliseconds{0}), std::move(callback), time);
 }
 
-Scheduler::TimerId QtScheduler::_start(std::chrono::milliseconds interval, Callback callback, bool repeating)
+Scheduler::TimerId QtScheduler::_start(std::chrono::milliseconds interval, Callback callback,
+                                      std::optional<std::chrono::microseconds> at)
 {
     QTimer* timer = nullptr;
     if (!_idle.empty()) {
@@ -35,12 +38,12 @@ Scheduler::TimerId QtScheduler::_start(std::chrono::milliseconds interval, Callb
     } else {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, [this, timer] { _fired(timer); });
     }
     const TimerId id = _nextId++;
     _timerIds[timer] = id;
-    _pending.emplace(id, Pending{timer, std::move(callback), repeating});
-    timer->setSingleShot(!repeating);
+    _pending.emplace(id, Pending{timer, std::move(callback), at});
     timer->start(std::max(interval, std::chrono::milliseconds{0}));
     return id;
 }
@@ -53,15 +56,11 @@ void QtScheduler::_fired(QTimer* timer)
     const auto pending = _pending.find(id->second);
     if (pending == _pending.end())
         return;
-    if (pending->second.repeating) {
-        // A copy: the callback may cancel its own timer.
-        const Callback callback = pending->second.callback;
-        if (callback)
-            callback();
-        return;
-    }
     const Callback callback = std::move(pending->second.callback);
+    const auto at = pending->second.at;
     _release(pending);
+    if (at)
+        waitUntil(*at);
     if (callback)
         callback();
 }
@@ -91,10 +90,11 @@ std::chrono::microseconds QtScheduler::preciseNow() const
 
 void QtScheduler::waitUntil(std::chrono::microseconds time)
 {
-    // Meant for fractions of a millisecond; anything longer sleeps most of it.
+    // Sleeps while the thread's wake-up lateness (tens of microseconds) cannot
+    // overshoot, and spins the last stretch.
     for (auto left = time - preciseNow(); left.count() > 0; left = time - preciseNow()) {
-        if (left > std::chrono::milliseconds(2))
-            std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+        if (left > kSpin)
+            std::this_thread::sleep_for(left - kSpin);
     }
 }
 

@@ -78,26 +78,26 @@ void BluetoothLECommunicator::send()
     _frame = std::move(_queue.front());
     _queue.pop_front();
     _offset = 0;
-    _startRun();
+    // Two pieces are never closer than the pause, across frames too.
+    const auto left = _pauseLeft();
+    if (left.count() > 0)
+        _schedulePiece(Scheduler::current().preciseNow() + left);
+    else
+        _writePiece();
 }
 
-void BluetoothLECommunicator::_startRun()
+void BluetoothLECommunicator::_schedulePiece(std::chrono::microseconds at)
 {
-    // The pieces go out on one fixed schedule: piece k of a run at the first
-    // write + k * 10 ms. Neither the work of a write nor the small lateness of
-    // a tick pushes the later ones back, so a long import takes its pacing
-    // time and no more. The timer starts before the first write, whose work is
-    // then inside the first pause.
     const std::uint64_t generation = _writeGeneration;
-    _pace = Scheduler::current().startRepeatingTimer(kPiecePause, [this, generation] {
+    _pace = Scheduler::current().startTimerAt(at, [this, generation] {
         if (generation == _writeGeneration)
             _paceTick();
     });
-    _writePiece();
 }
 
 void BluetoothLECommunicator::_paceTick()
 {
+    _pace = Scheduler::kNoTimer;
     if (!_deviceId) {
         _abandonFrames();
         return;
@@ -113,22 +113,6 @@ void BluetoothLECommunicator::_paceTick()
         _queue.pop_front();
         _offset = 0;
     }
-    // A tick that ran late (a busy event loop) wrote its piece late, and the
-    // next tick would come less than a pause after it. A fraction of a
-    // millisecond is waited out in _writePiece; more starts the schedule again
-    // from the moment the pause is over (a timer for the whole milliseconds,
-    // the rest waited out), so no tick ever waits long.
-    const auto left = _pauseLeft();
-    if (left > kJitterAllowance) {
-        Scheduler& scheduler = Scheduler::current();
-        scheduler.cancel(_pace);
-        const std::uint64_t generation = _writeGeneration;
-        _pace = scheduler.startTimer(std::chrono::floor<std::chrono::milliseconds>(left), [this, generation] {
-            if (generation == _writeGeneration)
-                _startRun();
-        });
-        return;
-    }
     _writePiece();
 }
 
@@ -142,21 +126,27 @@ std::chrono::microseconds BluetoothLECommunicator::_pauseLeft() const
 
 void BluetoothLECommunicator::_writePiece()
 {
-    if (_offset >= _frame.bytes.size())
-        return; // an empty frame: nothing to write, its tick is its pause
     Scheduler& scheduler = Scheduler::current();
-    // Two pieces are never closer than the pause.
-    if (const auto left = _pauseLeft(); left.count() > 0)
-        scheduler.waitUntil(scheduler.preciseNow() + std::min<std::chrono::microseconds>(left, kPiecePause));
+    if (_offset >= _frame.bytes.size()) {
+        // An empty frame: nothing to write, its tick is its pause.
+        _schedulePiece(scheduler.preciseNow() + kPiecePause);
+        return;
+    }
     const std::size_t length = std::min(kPieceSize, _frame.bytes.size() - _offset);
     const auto begin = _frame.bytes.begin() + static_cast<std::ptrdiff_t>(_offset);
     const Bytes piece(begin, begin + static_cast<std::ptrdiff_t>(length));
-    // The piece leaves when the write starts; what the call itself takes is local work.
-    _lastWrite = LastWrite{scheduler.serial(), scheduler.preciseNow()};
+    const bool secret = _frame.secret; // the write may end the frame (a lost link)
+    // The piece leaves when the write starts; what the call itself takes is
+    // local work inside the pause. The next piece is due a pause after this
+    // one: a piece the event loop made late costs its own lateness and no more,
+    // and an on-time one keeps the schedule (piece k at the first + k * 10 ms).
+    const auto at = scheduler.preciseNow();
+    _lastWrite = LastWrite{scheduler.serial(), at};
+    _schedulePiece(at + kPiecePause);
     BluetoothLE::writeValue(*_deviceId, piece);
     _offset += length;
     // Logged after the write, so the console never delays a piece.
-    if (!_frame.secret)
+    if (!secret)
         consoleLine("write20Bytes: " + toHex(piece));
 }
 

@@ -20,14 +20,12 @@ namespace korvell {
 // DSP in pieces of at most 20 bytes at least 10 ms apart (never interleaving two
 // frames), and hands every notification of the DSP to MessageCenter::onReceive.
 // One instance, made on first use, which becomes Communicator::current().
-// UI thread only; the pieces are paced by a repeating scheduler timer, so the
-// event loop keeps running while a frame goes out.
+// UI thread only; each piece is written by a scheduler timer set for the end of
+// the previous one's pause, so the event loop keeps running while a frame goes out.
 class BluetoothLECommunicator : public Communicator {
 public:
     static constexpr std::size_t kPieceSize = 20;
     static constexpr std::chrono::milliseconds kPiecePause{10};
-    // The most of a pause a tick waits out itself; beyond it the schedule starts again.
-    static constexpr std::chrono::microseconds kJitterAllowance{500};
 
     static BluetoothLECommunicator& instance();
 
@@ -65,8 +63,8 @@ private:
     void _registerHandlers();
 
     void send();
-    // Starts the pacing timer and writes the current piece.
-    void _startRun();
+    // The next piece (or the end of the last one's pause) at that moment.
+    void _schedulePiece(std::chrono::microseconds at);
     void _paceTick();
     // What remains of the pause after the last piece (0 or less: none).
     std::chrono::microseconds _pauseLeft() const;
@@ -89,8 +87,7 @@ private:
     std::deque<Frame> _queue;
     Frame _frame;            // the frame being written while _sending
     std::size_t _offset = 0; // of its next piece
-    // The pacing timer (or, after a stall, the one-shot that starts it again):
-    // runs while pieces go out and for the pause after the last.
+    // The timer of the next piece, or of the pause after the last one.
     Scheduler::TimerId _pace = Scheduler::kNoTimer;
     // Bumped whenever the write chain is abandoned, so a pacing timer that still
     // fires (on a scheduler that can no longer cancel it) finds itself stale.

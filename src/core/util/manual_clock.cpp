@@ -17,11 +17,9 @@ Scheduler::TimerId ManualClock::startTimer(std::chrono::milliseconds delay, Call
     return add(_now + std::max(delay, std::chrono::milliseconds{0}), Timer{std::move(callback)});
 }
 
-Scheduler::TimerId ManualClock::startRepeatingTimer(std::chrono::milliseconds period, Callback callback)
+Scheduler::TimerId ManualClock::startTimerAt(std::chrono::microseconds time, Callback callback)
 {
-    // A period of 0 would fire forever within one advance.
-    period = std::max(period, std::chrono::milliseconds{1});
-    return add(_now + period, Timer{std::move(callback), period});
+    return add(std::max(time, _now), Timer{std::move(callback)});
 }
 
 void ManualClock::cancel(TimerId id)
@@ -52,19 +50,6 @@ bool ManualClock::fireNext(std::chrono::microseconds limit)
     Timer timer = std::move(first->second);
     _timers.erase(first);
     _dueById.erase(id);
-    if (timer.period.count() > 0) {
-        // Re-armed before it runs, so that the callback can cancel it; the next
-        // due time keeps the schedule however late this one ran.
-        auto next = due + timer.period;
-        if (next < _now)
-            next = _now + timer.period; // ticks missed during a wait are skipped, not caught up
-        Callback callback = timer.callback;
-        _timers.emplace(std::make_pair(next, id), std::move(timer));
-        _dueById.emplace(id, next);
-        if (callback)
-            callback();
-        return true;
-    }
     if (timer.callback)
         timer.callback();
     return true;

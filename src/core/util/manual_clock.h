@@ -9,12 +9,12 @@ namespace korvell {
 
 // A scheduler whose time moves only when a test advances it. Due timers fire in
 // time order (ties in start order); a timer started by a firing timer fires in
-// the same advance if it falls due before its end. A repeating timer fires at
-// each of its due times that an advance passes.
+// the same advance if it falls due before its end. A timer started for a
+// microsecond fires exactly then.
 class ManualClock : public Scheduler {
 public:
     TimerId startTimer(std::chrono::milliseconds delay, Callback callback) override;
-    TimerId startRepeatingTimer(std::chrono::milliseconds period, Callback callback) override;
+    TimerId startTimerAt(std::chrono::microseconds time, Callback callback) override;
     void cancel(TimerId id) override;
     std::chrono::milliseconds now() const override { return std::chrono::floor<std::chrono::milliseconds>(_now); }
     std::chrono::microseconds preciseNow() const override { return _now; }
@@ -31,7 +31,6 @@ public:
 private:
     struct Timer {
         Callback callback;
-        std::chrono::microseconds period{0}; // 0: fires once
     };
     // Key (due time, id) orders by time and then by start order.
     std::map<std::pair<std::chrono::microseconds, TimerId>, Timer> _timers;

@@ -19,10 +19,10 @@ public:
 
     // Starts a one-shot timer; never returns kNoTimer.
     virtual TimerId startTimer(std::chrono::milliseconds delay, Callback callback) = 0;
-    // Starts a timer that fires every period until cancelled, on a fixed
-    // schedule: the n-th time at start + n * period, however late the earlier
-    // ones ran (a late tick does not push the later ones back).
-    virtual TimerId startRepeatingTimer(std::chrono::milliseconds period, Callback callback) = 0;
+    // Starts a one-shot timer that fires once preciseNow() has reached time, as
+    // close after it as the platform can (a whole-millisecond timer alone may be
+    // most of a millisecond late); a time already past fires as soon as possible.
+    virtual TimerId startTimerAt(std::chrono::microseconds time, Callback callback) = 0;
     // Cancels a pending or repeating timer; an unknown or already fired id is ignored.
     virtual void cancel(TimerId id) = 0;
     // Monotonic time since an arbitrary origin.

@@ -84,25 +84,27 @@ TEST(QtSchedulerTimers, FiredAndCancelledTimersAreReused)
     EXPECT_LE(scheduler.timerCount(), 2u);
 }
 
-// A repeating timer never ticks before its schedule (start + n * period), stops
-// when its own tick cancels it, and waitUntil returns only once the time is reached.
-TEST(QtSchedulerTimers, RepeatingTimerTicksOnItsScheduleUntilCancelled)
+// A timer for a microsecond never fires before it, however it is cut into the
+// event loop's whole milliseconds, and a cancelled one never fires; waitUntil
+// returns only once the time is reached.
+TEST(QtSchedulerTimers, TimerAtAMicrosecondNeverFiresEarly)
 {
     QtScheduler scheduler;
     QEventLoop loop;
-    const auto start = scheduler.preciseNow();
-    std::vector<std::chrono::microseconds> ticks;
-    Scheduler::TimerId id = Scheduler::kNoTimer;
-    id = scheduler.startRepeatingTimer(std::chrono::milliseconds(3), [&] {
-        ticks.push_back(scheduler.preciseNow() - start);
-        if (ticks.size() == 5)
-            scheduler.cancel(id);
-    });
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    std::vector<std::pair<std::chrono::microseconds, std::chrono::microseconds>> fired; // (asked, at)
+    const auto base = scheduler.preciseNow();
+    for (const long long offset : {300, 1000, 2500, 9990, 10000, 12345}) {
+        const auto at = base + std::chrono::microseconds(offset);
+        scheduler.startTimerAt(at, [&, at] { fired.emplace_back(at, scheduler.preciseNow()); });
+    }
+    bool cancelledFired = false;
+    scheduler.cancel(scheduler.startTimerAt(base + std::chrono::milliseconds(5), [&] { cancelledFired = true; }));
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
     loop.exec();
-    ASSERT_EQ(ticks.size(), 5u);
-    for (std::size_t n = 0; n < ticks.size(); ++n)
-        EXPECT_GE(ticks[n], std::chrono::milliseconds(3 * (n + 1))) << "tick " << n;
+    ASSERT_EQ(fired.size(), 6u);
+    for (const auto& [asked, at] : fired)
+        EXPECT_GE(at, asked);
+    EXPECT_FALSE(cancelledFired);
 
     const auto target = scheduler.preciseNow() + std::chrono::microseconds(700);
     scheduler.waitUntil(target);

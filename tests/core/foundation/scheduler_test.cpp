@@ -65,27 +65,19 @@ TEST(ManualClock, RunUntilIdleStopsOnEndlessChains)
     EXPECT_EQ(fired, 50);
 }
 
-// A repeating timer keeps its schedule: a tick run late by a wait does not move
-// the later ones. After a wait longer than the period the overdue tick fires
-// once and the schedule starts again from then (the others are skipped, not
-// fired in a burst), as Qt's precise timers do. A tick may cancel its own timer.
-TEST(ManualClock, RepeatingTimerKeepsItsSchedule)
+// A timer for a microsecond fires exactly then, in time order with the others;
+// one for a moment already past fires at the next advance, never back in time.
+TEST(ManualClock, TimerAtAMicrosecondFiresThenAndAPastOneAtOnce)
 {
     ManualClock clock;
-    std::vector<long long> ticks;
-    Scheduler::TimerId id = Scheduler::kNoTimer;
-    id = clock.startRepeatingTimer(milliseconds(10), [&] {
-        ticks.push_back(clock.now().count());
-        if (ticks.size() == 1)
-            clock.waitUntil(clock.preciseNow() + milliseconds(4));
-        if (ticks.size() == 3)
-            clock.waitUntil(clock.preciseNow() + milliseconds(25));
-        if (ticks.size() == 5)
-            clock.cancel(id);
-    });
-    clock.advance(milliseconds(200));
-    EXPECT_EQ(ticks, (std::vector<long long>{10, 20, 30, 55, 65}));
-    EXPECT_EQ(clock.pendingCount(), 0u);
+    std::vector<long long> firedAt;
+    const auto note = [&] { firedAt.push_back(clock.preciseNow().count()); };
+    clock.startTimerAt(std::chrono::microseconds(7300), note);
+    clock.startTimer(milliseconds(5), note);
+    clock.advance(milliseconds(10));
+    clock.startTimerAt(std::chrono::microseconds(2000), note);
+    clock.advance(milliseconds(0));
+    EXPECT_EQ(firedAt, (std::vector<long long>{5000, 7300, 10000}));
 }
 
 // A wait moves the time without firing what falls due meanwhile; those timers
