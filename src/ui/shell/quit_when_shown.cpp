@@ -1,9 +1,14 @@
 #include "ui/shell/quit_when_shown.h"
 
+#include "core/util/console.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace korvell {
 
@@ -18,8 +23,15 @@ bool QuitWhenShown::eventFilter(QObject* watched, QEvent* event)
         auto* window = qobject_cast<QWindow*>(watched);
         if (window && window->isExposed()) {
             _quitting = true;
-            // After this expose has been handled: the first frame is drawn.
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            // After this expose has been handled the first frame is drawn. The
+            // program ends there, without taking its windows down, so a timed
+            // run measures the start-up alone; a timing run also leaves the
+            // remembered window geometry as it was.
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+                flushConsole();
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
         }
     }
     return QObject::eventFilter(watched, event);

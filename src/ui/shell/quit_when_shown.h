@@ -6,7 +6,8 @@ namespace korvell {
 
 // Ends the program as soon as any of its windows is first exposed on the
 // screen: `korvell --quit-when-shown` times the start-up from outside (with
-// /usr/bin/time or perf stat) as the user sees it, up to the drawn window.
+// /usr/bin/time or perf stat) as the user sees it, up to the drawn window,
+// and nothing after it.
 class QuitWhenShown : public QObject {
     Q_OBJECT
 
