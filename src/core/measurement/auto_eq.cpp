@@ -30,6 +30,14 @@ constexpr int kBroadCuts = 3;
 constexpr double kBroadCutQ = 0.3;
 // How much RMS error (dB) leaving out a band may add.
 constexpr double kPruneTolerance = 0.002;
+// Bands this close (natural log of the frequency ratio, about 2 %) are one
+// band to the installer, and merging them may add this much RMS error (dB).
+constexpr double kMergeSpan = 0.02;
+constexpr double kMergeTolerance = 0.02;
+// Two small boosts merged lift a trace more than the two did (a cascade of
+// peaking filters is not quite one with the gains added); at the largest
+// boost this much is let pass, far below anything audible or the DSP's step.
+constexpr double kMergeBoostSlack = 0.002;
 
 // The box every band parameter must stay in. Frequencies and Q move on a log
 // scale; each parameter is t ∈ [0, 1] of its box, and the optimiser sees
@@ -609,6 +617,76 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         }
         if (!improved)
             break;
+    }
+
+    // Two bands on (nearly) the same frequency become one with their gains
+    // added, when that costs next to nothing: an installer should not be
+    // handed two -0.5 dB bands at 102 Hz.
+    std::vector<double> mergedCheck(holdBoost ? check.size() : 0);
+    const double beforeMerging = best;
+    // One pass over the pairs; true when it merged any. Passes repeat, as a
+    // merged band may now lie beside a third.
+    const auto mergePass = [&] {
+        bool any = false;
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            for (std::size_t j = k + 1; j < bands.size() && bands[k].gain != 0.0; ++j) {
+                if (bands[j].gain == 0.0 || std::abs(std::log(bands[j].frequency / bands[k].frequency)) > kMergeSpan)
+                    continue;
+                // Two peaking bands in a row are not quite one of twice the gain:
+                // the merged band may be a little wider or narrower.
+                const bool keepK = std::abs(bands[k].gain) >= std::abs(bands[j].gain);
+                BandSetting merged = keepK ? bands[k] : bands[j];
+                merged.gain = std::clamp(DspBandLimits::roundGain(bands[k].gain + bands[j].gain),
+                                         DspBandLimits::kMinGain, gainHigh);
+                double error = std::numeric_limits<double>::infinity();
+                const double q = merged.q;
+                const double other = keepK ? bands[j].q : bands[k].q;
+                for (const double trialQ : {q, other, q - 0.1, q + 0.1, q - 0.2, q + 0.2, q - 0.4, q + 0.4}) {
+                    const BandSetting trial{merged.frequency, merged.gain, DspBandLimits::roundQ(trialQ)};
+                    if (trial.q < qLow - 1e-9 || trial.q > qHigh + 1e-9)
+                        continue;
+                    magnitude.levels(trial, levels.data());
+                    for (std::size_t i = 0; i < m; ++i)
+                        residual[i] = base[i] + placed[i] - bandLevels[k][i] - bandLevels[j][i] + levels[i];
+                    const double trialError = fitError(residual);
+                    if (trialError >= error)
+                        continue;
+                    if (holdBoost) {
+                        check.levels(trial, levelsCheck.data());
+                        bool fits = true;
+                        for (std::size_t c = 0; c < check.size() && fits; ++c)
+                            fits = placedCheck[c] - bandCheck[k][c] - bandCheck[j][c] + levelsCheck[c] <=
+                                   std::max(gainHigh + kMergeBoostSlack, placedCheck[c]);
+                        if (!fits)
+                            continue;
+                        mergedCheck = levelsCheck;
+                    }
+                    error = trialError;
+                    merged = trial;
+                    candidate = levels;
+                }
+                // Merging altogether may cost that much, however it is shared.
+                if (error > beforeMerging + kMergeTolerance)
+                    continue;
+                if (holdBoost) {
+                    for (std::size_t c = 0; c < check.size(); ++c)
+                        placedCheck[c] += mergedCheck[c] - bandCheck[k][c] - bandCheck[j][c];
+                    bandCheck[k] = mergedCheck;
+                    std::fill(bandCheck[j].begin(), bandCheck[j].end(), 0.0);
+                }
+                best = error;
+                for (std::size_t i = 0; i < m; ++i)
+                    placed[i] += candidate[i] - bandLevels[k][i] - bandLevels[j][i];
+                bandLevels[k] = candidate;
+                std::fill(bandLevels[j].begin(), bandLevels[j].end(), 0.0);
+                bands[k] = merged;
+                bands[j].gain = 0.0;
+                any = true;
+            }
+        }
+        return any;
+    };
+    while (mergePass()) {
     }
 
     // Bands that hardly help are left out: an installer should not be handed

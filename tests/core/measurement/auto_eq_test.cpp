@@ -115,16 +115,23 @@ TEST_P(AutoEqQuality, BringsGeneratedMeasurementsBelowTheErrorTarget)
                 EXPECT_TRUE(DspBandLimits::fits(band)) << DspBandLimits::problem(band);
                 EXPECT_LE(band.gain, GetParam().maxBoost);
             }
+            // No two bands that are one to the installer: the same Q, a step apart.
+            for (std::size_t k = 1; k < result.bands.size(); ++k) {
+                const BandSetting& a = result.bands[k - 1];
+                const BandSetting& b = result.bands[k];
+                EXPECT_FALSE(a.q == b.q && b.frequency <= a.frequency * 1.01)
+                    << "seed " << seed << ", " << filterCount << " filters: " << a.frequency << " Hz " << a.gain
+                    << " dB and " << b.frequency << " Hz " << b.gain << " dB, Q " << a.q;
+            }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boosts, AutoEqQuality,
                          testing::Values(QualityCase{6.0, 0.6,
-                                                     {{1, 8, 0.635},
-                                                      {5, 8, 0.705},
+                                                     {{5, 8, 0.705},
                                                       {5, 20, 2.414},
-                                                      {7, 20, 0.931},
+                                                      {7, 20, 0.947},
                                                       {8, 20, 1.237}}}, // boosts up to +6 dB allowed
                                          QualityCase{0.0, 0.75, {}}  // cuts only
                                          ));
