@@ -312,6 +312,28 @@ TEST_F(MeasurementScreensTest, TheTargetPanelSetsLoadsAndSavesTargets)
     EXPECT_EQ(saved.readAll(), QByteArray("frequency,db\n20,8\n20000,-2\n"));
 }
 
+// While the output's target is drawn at an applied fit's level the TARGET
+// screen says so; aligning the target again takes the note away.
+TEST_F(MeasurementScreensTest, TheTargetPanelSaysWhereAFitMovedTheTarget)
+{
+    ASSERT_FALSE(MeasurementLibrary::importFile(0, writeFile(QStringLiteral("woofer.txt"), measurementText(resonances))));
+    TargetPanel panel;
+    EXPECT_TRUE(panel.fitLevelLabel()->isHidden());
+    const std::vector<double> placed = MeasurementLibrary::instance().drawnTargetLevels(0);
+    ASSERT_TRUE(MeasurementLibrary::setFitLevel(0, -1.5));
+    EXPECT_FALSE(panel.fitLevelLabel()->isHidden());
+    EXPECT_TRUE(panel.fitLevelLabel()->text().contains(QStringLiteral("-1.5 dB")))
+        << panel.fitLevelLabel()->text().toStdString();
+    const std::vector<double> drawn = panel.plot()->curves().back().levels;
+    ASSERT_EQ(drawn.size(), placed.size());
+    EXPECT_NEAR(drawn[300] - placed[300], -1.5, 1e-9);
+
+    panel.levelAlignedBox()->setChecked(false);
+    panel.levelAlignedBox()->setChecked(true);
+    EXPECT_TRUE(panel.fitLevelLabel()->isHidden());
+    EXPECT_EQ(panel.plot()->curves().back().levels, placed);
+}
+
 // Every control of the screens has an accessible name, in both languages.
 TEST_F(MeasurementScreensTest, EveryControlHasAnAccessibleName)
 {

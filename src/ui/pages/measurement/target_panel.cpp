@@ -96,6 +96,12 @@ TargetPanel::TargetPanel(QWidget* parent) : QWidget(parent)
     level->addStretch(1);
     form->addRow(QString(), level);
     layout->addLayout(form);
+    // Says why the target is not quite where the alignment put it.
+    _fitLevel = new QLabel(this);
+    _fitLevel->setObjectName(QStringLiteral("fitLevel"));
+    _fitLevel->setWordWrap(true);
+    _fitLevel->setAccessibleName(bilingual("Level of the last fit", "上次拟合的电平"));
+    layout->addWidget(_fitLevel);
 
     _message = new QLabel(this);
     _message->setObjectName(QStringLiteral("message"));
@@ -212,6 +218,14 @@ void TargetPanel::_show()
     _showing = false;
 
     const int output = DataCenter::currentChannel;
+    const MeasurementLibrary::Entry* fitted = library.entry(output);
+    if (fitted && fitted->fitLevelDb)
+        _fitLevel->setText(bilingual("The fit applied to %1 moved the target %2 dB from where it was placed; "
+                                     "placing the target again gives that back.",
+                                     "应用到 %1 的拟合把目标曲线从原来的位置移动了 %2 dB；重新放置目标曲线即可恢复。")
+                               .arg(MeasurementScreenText::outputName(output))
+                               .arg(QString::asprintf("%+.1f", *fitted->fitLevelDb)));
+    _fitLevel->setHidden(!fitted || !fitted->fitLevelDb);
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))
         curves.push_back({bilingual("Measured %1", "%1 测量").arg(MeasurementScreenText::outputName(output)),

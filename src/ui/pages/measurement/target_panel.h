@@ -37,6 +37,8 @@ public:
     ClickButton* loadButton() const { return _load; }
     ClickButton* saveButton() const { return _save; }
     QLabel* messageLabel() const { return _message; }
+    // Shown while the output's target is drawn at an applied fit's level.
+    QLabel* fitLevelLabel() const { return _fitLevel; }
     ResponsePlot* plot() const { return _plot; }
 
 private:
@@ -58,6 +60,7 @@ private:
     ClickButton* _load = nullptr;
     ClickButton* _save = nullptr;
     QLabel* _message = nullptr;
+    QLabel* _fitLevel = nullptr;
     ResponsePlot* _plot = nullptr;
     bool _showing = false;
     ListenerHandle _libraryListener;
