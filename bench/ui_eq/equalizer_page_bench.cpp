@@ -6,6 +6,7 @@
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 #include "ui/pages/equalizer/equalizer_page.h"
+#include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/shell/application_style.h"
 
 #include <QApplication>
@@ -110,6 +111,48 @@ void BM_CurveDragMoveAndUpdate(benchmark::State& state)
     setConsoleSink(previousSink);
 }
 BENCHMARK(BM_CurveDragMoveAndUpdate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same movement with the pair's curve and all other outputs' curves
+// shown: argument 0 edits one output (the other curves stay in their layer),
+// 1 a linked pair (the pair's curve is computed and drawn again every movement).
+void BM_CurveDragMoveAndUpdateWithOutputCurves(benchmark::State& state)
+{
+    ManualClock clock;
+    Scheduler::setCurrent(&clock);
+    const ConsoleSink previousSink = setConsoleSink([](std::string_view) {});
+    DataCenter::restoreDefaults();
+    DataCenter::linked = state.range(0) == 1;
+    OutputCurveOverlays::instance().setPairShown(true);
+    OutputCurveOverlays::instance().setOthersShown(true);
+    auto page = std::make_unique<EqualizerPage>();
+    page->resize(1280, 600);
+    page->show();
+    QApplication::processEvents();
+    EqualizerCurve* curve = page->curve();
+    curve->repaint();
+
+    const QPointF start = markerOf(17);
+    sendMouse(curve, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int i = 0;
+    for (auto _ : state) {
+        const double offset = 20.0 + (i++ % 40);
+        sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(page.get(), QEvent::UpdateRequest);
+    }
+    sendMouse(curve, QEvent::MouseButtonRelease, start, Qt::NoButton);
+    page.reset();
+    OutputCurveOverlays::instance().setPairShown(false);
+    OutputCurveOverlays::instance().setOthersShown(false);
+    KeyedDebouncer::cancelAllPending();
+    DataCenter::restoreDefaults();
+    Scheduler::setCurrent(nullptr);
+    setConsoleSink(previousSink);
+}
+BENCHMARK(BM_CurveDragMoveAndUpdateWithOutputCurves)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // The curve alone: one painter paint of the plot at page size.
 void BM_CurvePaint(benchmark::State& state)

@@ -194,6 +194,29 @@ void evaluateResponse(const std::vector<TransferFunction>& sections, Complex* ou
         out[i] = Complex(re[i], im[i]);
 }
 
+// |H|² of a cascade of sections on the grid.
+void cascadePower(const std::vector<TransferFunction>& sections, double* magnitude)
+{
+    if (sections.size() == 1 && isRealSecondOrder(sections.front())) {
+        realSectionPower(sections.front(), magnitude); // a peaking band
+        return;
+    }
+    std::fill(magnitude, magnitude + kPoints, 1.0);
+    for (const TransferFunction& section : sections) {
+        PointArray power;
+        if (isRealSecondOrder(section)) {
+            realSectionPower(section, power.data());
+        } else {
+            PointArray re, im;
+            evaluateSection(section, re, im);
+            for (int i = 0; i < kPoints; ++i)
+                power[i] = re[i] * re[i] + im[i] * im[i];
+        }
+        for (int i = 0; i < kPoints; ++i)
+            magnitude[i] *= power[i];
+    }
+}
+
 // A slot's new cascade of sections: its squared magnitude now, its complex
 // response when it is read.
 void evaluateSlot(int slot, std::vector<TransferFunction> sections)
@@ -201,25 +224,7 @@ void evaluateSlot(int slot, std::vector<TransferFunction> sections)
     State& s = state();
     if (slot != s.othersSlot)
         s.othersSlot = -1; // a slot inside the kept product changed
-    double* magnitude = s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints;
-    if (sections.size() == 1 && isRealSecondOrder(sections.front())) {
-        realSectionPower(sections.front(), magnitude); // a peaking band
-    } else {
-        std::fill(magnitude, magnitude + kPoints, 1.0);
-        for (const TransferFunction& section : sections) {
-            PointArray power;
-            if (isRealSecondOrder(section)) {
-                realSectionPower(section, power.data());
-            } else {
-                PointArray re, im;
-                evaluateSection(section, re, im);
-                for (int i = 0; i < kPoints; ++i)
-                    power[i] = re[i] * re[i] + im[i] * im[i];
-            }
-            for (int i = 0; i < kPoints; ++i)
-                magnitude[i] *= power[i];
-        }
-    }
+    cascadePower(sections, s.magnitudes.data() + static_cast<std::size_t>(slot) * kPoints);
     s.sections[static_cast<std::size_t>(slot)] = std::move(sections);
     s.stale[static_cast<std::size_t>(slot)] = true;
 }
@@ -361,6 +366,39 @@ void ResponseCache::initFilters()
     setPass(PassFilterKind::High, slopeOrder(crossOver.highSlope), crossOver.highFrequency);
     setPass(PassFilterKind::Low, slopeOrder(crossOver.lowSlope), crossOver.lowFrequency);
     updateResponse();
+}
+
+std::vector<double> ResponseCache::responseOf(int output)
+{
+    if (output < 0 || output >= kOutputCount)
+        return {};
+    // The slots in the order initFilters fills them, multiplied in that order:
+    // the current output's response comes out exactly as the cache holds it.
+    const ChannelBands& bands = DataCenter::activeMode.equalizers[output];
+    const CrossOverModel& crossOver = DataCenter::activeMode.crossOvers[output];
+    std::array<double, kPoints> product;
+    PointArray power;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (slot < kBandSlotCount) {
+            const auto& band = bands[slot];
+            cascadePower({filters::peekFilter(band.frequency, band.qValue / 10.0 + 1e-6, band.gain / 100.0 + 1e-6)},
+                         power.data());
+        } else if (slot == kHighPassSlot) {
+            cascadePower(filters::zpk2sos(filters::highpassZpk(slopeOrder(crossOver.highSlope), crossOver.highFrequency)),
+                         power.data());
+        } else {
+            cascadePower(filters::zpk2sos(filters::lowpassZpk(slopeOrder(crossOver.lowSlope), crossOver.lowFrequency)),
+                         power.data());
+        }
+        if (slot == 0)
+            product = power;
+        else
+            for (int i = 0; i < kPoints; ++i)
+                product[i] *= power[i];
+    }
+    std::array<double, kPoints> decibels;
+    filters::powerToDecibels(product, decibels);
+    return std::vector<double>(decibels.begin(), decibels.end());
 }
 
 void ResponseCache::reset()

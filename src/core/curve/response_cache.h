@@ -54,6 +54,10 @@ class ResponseCache {
     // Recomputes every slot from DataCenter::currentChannel of the active mode.
     static void initFilters();
 
+    // The response in dB on the grid of any output of the active mode, from
+    // the store, leaving the cache as it is (the curves of other outputs).
+    static std::vector<double> responseOf(int output);
+
     // Every slot flat and every pair at 0 dB again (tests).
     static void reset();
 };

@@ -194,3 +194,42 @@ TEST_F(ResponseCacheTest, RepeatedEditsOfOneBandFollowEveryOtherChange)
 
 } // namespace
 } // namespace korvell
+
+namespace korvell {
+namespace {
+
+// Any output's curve comes from the store without disturbing the cache; the
+// current output's is exactly the cache's.
+TEST(ResponseOfAnOutput, ComesFromTheStoreAndLeavesTheCacheAlone)
+{
+    DataCenter::restoreDefaults();
+    ResponseCache::reset();
+    DataCenter::currentChannel = 2;
+    DataCenter::activeMode.equalizers[2][5] = {1, 600, 1000, 10};
+    DataCenter::activeMode.crossOvers[2].highSlope = -12;
+    DataCenter::activeMode.crossOvers[2].highFrequency = 100;
+    DataCenter::activeMode.equalizers[7][3] = {1, -900, 4000, 20};
+    ResponseCache::initFilters();
+    const std::vector<FreqGain> before = ResponseCache::freqGainPairs();
+
+    const std::vector<double> current = ResponseCache::responseOf(2);
+    ASSERT_EQ(current.size(), before.size());
+    for (std::size_t i = 0; i < current.size(); ++i)
+        EXPECT_EQ(current[i], before[i].gain) << i;
+
+    const std::vector<double> other = ResponseCache::responseOf(7);
+    ASSERT_EQ(other.size(), 1024u);
+    const auto dip = std::min_element(other.begin(), other.end());
+    EXPECT_NEAR(*dip, -9.0, 0.05);
+    EXPECT_NEAR(ResponseCache::FREQS()[static_cast<std::size_t>(dip - other.begin())].real(), 4000, 40);
+    EXPECT_NEAR(other.front(), 0.0, 1e-3); // output 7 has no high-pass
+    EXPECT_EQ(ResponseCache::freqGainPairs(), before);
+
+    EXPECT_TRUE(ResponseCache::responseOf(-1).empty());
+    EXPECT_TRUE(ResponseCache::responseOf(16).empty());
+    DataCenter::restoreDefaults();
+    ResponseCache::reset();
+}
+
+} // namespace
+} // namespace korvell

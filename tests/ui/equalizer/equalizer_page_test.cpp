@@ -19,6 +19,7 @@
 #include "ui/pages/equalizer/band_column.h"
 #include "ui/pages/equalizer/channel_chip.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
+#include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/pages/equalizer/output_strip.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 #include "ui/pages/equalizer/reset_dialog.h"
@@ -79,6 +80,8 @@ protected:
     void TearDown() override
     {
         page.reset();
+        OutputCurveOverlays::instance().setPairShown(false);
+        OutputCurveOverlays::instance().setOthersShown(false);
         EqualizerCurvePainter::bandMarkers.clear();
         ResponseCache::reset();
         KeyedDebouncer::cancelAllPending();
@@ -434,6 +437,80 @@ TEST_F(EqualizerPageTest, EachRowOfBoxesShowsOneTextSizeAtWhichEveryValueFits)
     QTest::keyClicks(gains[2], QStringLiteral("-12.5555"));
     EXPECT_EQ(gains[2]->font().pixelSize(), before);
     page->linkedButton()->setFocus();
+}
+
+// PAIR draws the curve of the pair's other output, ALL OUTPUTS the curves of
+// all other outputs, each where that curve is; a change of another output
+// shows at the next paint, and the choice stays for a page made later.
+TEST_F(EqualizerPageTest, TheOverlaySwitchesDrawThePairsAndTheOtherOutputsCurves)
+{
+    auto& store = DataCenter::activeMode.equalizers;
+    store[1][3] = {1, -2000, 1000, 20}; // output 1, the pair of output 0: a -20 dB dip at 1 kHz
+    store[6][3] = {1, -1500, 300, 20};  // output 6: a -15 dB dip at 300 Hz
+    const auto show = [&] {
+        page = std::make_unique<EqualizerPage>();
+        page->resize(1280, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    };
+    show();
+    const auto grab = [&] {
+        curve()->repaint();
+        return curve()->grab().toImage();
+    };
+    const PlotGeometry plot{QSizeF(curve()->size())};
+    const QPoint pairDip = QPointF(plot.x(1000), plot.y(-20)).toPoint();
+    const QPoint otherDip = QPointF(plot.x(300), plot.y(-15)).toPoint();
+    const auto violetAround = [](const QImage& image, QPoint centre) {
+        int count = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy) {
+                const QColor pixel = image.pixelColor(centre + QPoint(dx, dy));
+                count += pixel.blue() > 140 && pixel.red() > 100 && pixel.green() + 15 < pixel.blue() ? 1 : 0;
+            }
+        return count;
+    };
+    const auto changedAround = [](const QImage& a, const QImage& b, QPoint centre) {
+        int count = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy)
+                count += a.pixel(centre + QPoint(dx, dy)) != b.pixel(centre + QPoint(dx, dy)) ? 1 : 0;
+        return count;
+    };
+    const QImage plain = grab();
+    EXPECT_EQ(violetAround(plain, pairDip), 0);
+
+    QTest::mouseClick(page->pairCurveButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->pairCurveButton()->isChecked());
+    const QImage withPair = grab();
+    EXPECT_GT(violetAround(withPair, pairDip), 2);
+    EXPECT_EQ(changedAround(plain, withPair, otherDip), 0);
+
+    QTest::mouseClick(page->otherCurvesButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->otherCurvesButton()->isChecked());
+    const QImage withAll = grab();
+    EXPECT_GT(changedAround(plain, withAll, otherDip), 2);
+    EXPECT_GT(violetAround(withAll, pairDip), 2);
+
+    // Output 6 changes (another page, a preset): its curve moves with it.
+    store[6][3].frequency = 3000;
+    Equalizer::notify();
+    const QImage moved = grab();
+    EXPECT_EQ(changedAround(plain, moved, otherDip), 0);
+    EXPECT_GT(changedAround(plain, moved, QPointF(plot.x(3000), plot.y(-15)).toPoint()), 2);
+
+    // Kept while the program runs.
+    page.reset();
+    show();
+    EXPECT_TRUE(page->pairCurveButton()->isChecked());
+    EXPECT_TRUE(page->otherCurvesButton()->isChecked());
+    EXPECT_GT(violetAround(grab(), pairDip), 2);
+
+    QTest::mouseClick(page->pairCurveButton(), Qt::LeftButton);
+    QTest::mouseClick(page->otherCurvesButton(), Qt::LeftButton);
+    EXPECT_FALSE(OutputCurveOverlays::instance().pairShown());
+    EXPECT_FALSE(OutputCurveOverlays::instance().othersShown());
+    EXPECT_EQ(violetAround(grab(), pairDip), 0);
 }
 
 TEST(EqualizerCurveReadout, NamesTheBandAndItsValuesWithUnitsInBothLanguages)

@@ -1,6 +1,7 @@
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 
 #include "ui/pages/equalizer/curve_overlays.h"
+#include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 
@@ -82,7 +83,9 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     // The fill, the dashed grid and the axis labels change only with the size;
     // the labels lie outside the area the response and the markers can reach.
     painter.drawImage(QPointF(0, 0), _backdrop(size, dpr));
-    // The measurement overlays lie under the response line and the markers.
+    // The other outputs' curves, then the measurement overlays, lie under the
+    // response line and the markers.
+    OutputCurveOverlays::instance().paint(painter, plot);
     CurveOverlays::instance().paint(painter, plot, _points);
 
     // The response; losses below the bottom of the axis are held on it.

@@ -16,6 +16,7 @@
 #include "ui/pages/equalizer/band_column.h"
 #include "ui/pages/equalizer/curve_overlays.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
+#include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/pages/equalizer/output_strip.h"
 #include "ui/pages/equalizer/reset_dialog.h"
 #include "ui/pages/measurement/measurement_dialog.h"
@@ -255,7 +256,13 @@ QWidget* EqualizerPage::_buildCrossOverBar()
     layout->addStretch(1);
     layout->addWidget(_buildFilterGroup(false));
     layout->addStretch(1);
-    layout->addWidget(_buildOverlayGroup());
+    // The measurement overlays and, under them, the other outputs' curves.
+    auto* overlays = new QVBoxLayout();
+    overlays->setContentsMargins(0, 0, 0, 0);
+    overlays->setSpacing(6);
+    overlays->addWidget(_buildOverlayGroup(), 0, Qt::AlignRight);
+    overlays->addWidget(_buildOutputCurveGroup(), 0, Qt::AlignRight);
+    layout->addLayout(overlays);
     layout->addStretch(1);
     return bar;
 }
@@ -321,6 +328,41 @@ QWidget* EqualizerPage::_buildOverlayGroup()
         layout->addWidget(button);
     }
     _showOverlays();
+    return group;
+}
+
+QWidget* EqualizerPage::_buildOutputCurveGroup()
+{
+    auto* group = new QWidget(this);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    OutputCurveOverlays& overlays = OutputCurveOverlays::instance();
+    _pairCurve = new CheckButton(bilingual("PAIR", "配对"), group);
+    _pairCurve->setObjectName(QStringLiteral("pairCurve"));
+    _pairCurve->setAccessibleName(bilingual("Show the curve of the paired output", "显示配对输出的曲线"));
+    _pairCurve->setToolTip(bilingual("Show the curve of the other output of this pair (the L/R twin), in violet",
+                                     "以紫色显示本对中另一个输出（左/右声道）的曲线"));
+    _pairCurve->setRadii(30, 0);
+    _pairCurve->setChecked(overlays.pairShown());
+    _pairCurve->setOnChanged([this](bool shown) {
+        OutputCurveOverlays::instance().setPairShown(shown);
+        _pairCurve->setChecked(shown);
+        _curve->update();
+    });
+    _otherCurves = new CheckButton(bilingual("ALL OUTPUTS", "全部输出"), group);
+    _otherCurves->setObjectName(QStringLiteral("otherCurves"));
+    _otherCurves->setAccessibleName(bilingual("Show the curves of all other outputs", "显示所有其他输出的曲线"));
+    _otherCurves->setToolTip(bilingual("Show the curves of all other outputs, dimmed", "以暗色显示所有其他输出的曲线"));
+    _otherCurves->setRadii(0, 30);
+    _otherCurves->setChecked(overlays.othersShown());
+    _otherCurves->setOnChanged([this](bool shown) {
+        OutputCurveOverlays::instance().setOthersShown(shown);
+        _otherCurves->setChecked(shown);
+        _curve->update();
+    });
+    layout->addWidget(_pairCurve);
+    layout->addWidget(_otherCurves);
     return group;
 }
 

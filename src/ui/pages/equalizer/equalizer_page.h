@@ -70,6 +70,9 @@ public:
     SelectorBox* lowSlopeList() const { return _lowSlope; }
     // The switches of the measured, predicted and target overlays of the curve.
     CheckButton* overlayButton(int kind) const { return _overlays[static_cast<std::size_t>(kind)]; }
+    // The switches of the pair's curve and of the other outputs' curves.
+    CheckButton* pairCurveButton() const { return _pairCurve; }
+    CheckButton* otherCurvesButton() const { return _otherCurves; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +83,7 @@ private:
     QWidget* _buildCrossOverBar();
     QWidget* _buildFilterGroup(bool high);
     QWidget* _buildOverlayGroup();
+    QWidget* _buildOutputCurveGroup();
     void _showOverlays();
 
     void _setLinked(bool linked);
@@ -125,6 +129,8 @@ private:
     SelectorBox* _highSlope = nullptr;
     SelectorBox* _lowSlope = nullptr;
     std::array<CheckButton*, CurveOverlays::kKindCount> _overlays{};
+    CheckButton* _pairCurve = nullptr;
+    CheckButton* _otherCurves = nullptr;
 
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;
