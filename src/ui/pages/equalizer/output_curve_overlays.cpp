@@ -112,7 +112,7 @@ void OutputCurveOverlays::paint(QPainter& painter, const PlotGeometry& plot)
         painter.drawImage(QPointF(0, 0), _othersLayer(plot, dpr, current));
     // The pair is drawn live: a linked drag moves it with every movement.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(_pairShown ? pairColour() : othersColour(), _pairShown ? 1.5 : 1.0);
+    QPen pen(_pairShown ? pairColour() : othersColour(), 1.0);
     pen.setCosmetic(true);
     painter.setPen(pen);
     painter.drawPolyline(polyline(plot, levelsOf(pair)));
