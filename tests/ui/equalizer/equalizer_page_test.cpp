@@ -342,7 +342,7 @@ TEST_F(EqualizerPageTest, TheSelectedBandIsHighlightedInTheTableAndAColumnClickS
     };
     EXPECT_TRUE(selectedColumns().empty());
 
-    QTest::mouseClick(page->bandColumn(7)->header(), Qt::LeftButton);
+    QTest::mouseClick(page->bandColumn(7), Qt::LeftButton, {}, page->bandColumn(7)->headerRect().center());
     EXPECT_EQ(curve()->selectedBand(), 7);
     EXPECT_EQ(selectedColumns(), std::vector<int>({7}));
 
@@ -358,7 +358,7 @@ TEST_F(EqualizerPageTest, TheSelectedBandIsHighlightedInTheTableAndAColumnClickS
     EXPECT_EQ(selectedColumns(), std::vector<int>({20}));
 
     // A band the device lacks is not picked.
-    QTest::mouseClick(page->bandColumn(8)->header(), Qt::LeftButton);
+    QTest::mouseClick(page->bandColumn(8), Qt::LeftButton, {}, page->bandColumn(8)->headerRect().center());
     EXPECT_EQ(curve()->selectedBand(), 20);
     EXPECT_TRUE(sentCodes().empty());
 

@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,14 +20,13 @@ BandColumn::BandColumn(int band, std::function<void(int)> onPicked, QWidget* par
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 2);
     _layout->setSpacing(2);
-    _header = new QLabel(QString::number(band + 1), this);
-    _header->setAlignment(Qt::AlignCenter);
-    _header->setFixedHeight(kHeaderHeight);
-    QFont font = _header->font();
-    font.setPixelSize(10);
-    _header->setFont(font);
-    _layout->addWidget(_header);
-    _showHeader();
+    _layout->addSpacing(kHeaderHeight);
+    // A font of its own, not the column's: the boxes inherit that.
+    _numberFont = font();
+    _numberFont.setPixelSize(10);
+    _number.prepare(QTransform(), _numberFont);
+    _number.setText(QString::number(band + 1));
+    _number.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
 void BandColumn::addBox(QWidget* box)
@@ -43,15 +41,7 @@ void BandColumn::setSelected(bool selected)
     if (selected == _selected)
         return;
     _selected = selected;
-    _showHeader();
     update();
-}
-
-void BandColumn::_showHeader()
-{
-    QPalette colours = _header->palette();
-    colours.setColor(QPalette::WindowText, _selected ? QColor(Qt::black) : QColor(0xC9, 0xCB, 0xD2));
-    _header->setPalette(colours);
 }
 
 void BandColumn::_pick()
@@ -62,20 +52,25 @@ void BandColumn::_pick()
 
 void BandColumn::paintEvent(QPaintEvent*)
 {
-    if (!_selected)
-        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QColor tint = theme::accent();
-    tint.setAlpha(70);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(area, 4, 4);
-    // The number on an amber chip, like the edited output's name chip.
-    const QRect header = _header->geometry();
-    painter.setBrush(theme::accent());
-    painter.drawRoundedRect(QRectF(header).adjusted(1.5, 0.5, -1.5, -0.5), 4, 4);
+    const QRect header = headerRect();
+    if (_selected) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor tint = theme::accent();
+        tint.setAlpha(70);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        // The number on an amber chip, like the edited output's name chip.
+        painter.setBrush(theme::accent());
+        painter.drawRoundedRect(QRectF(header).adjusted(1.5, 0.5, -1.5, -0.5), 4, 4);
+    }
+    painter.setFont(_numberFont);
+    painter.setPen(_selected ? QColor(Qt::black) : QColor(0xC9, 0xCB, 0xD2));
+    const QSizeF size = _number.size();
+    painter.drawStaticText(QPointF(header.center().x() + 0.5 - size.width() / 2.0,
+                                   header.top() + (header.height() - size.height()) / 2.0),
+                           _number);
 }
 
 void BandColumn::mousePressEvent(QMouseEvent* event)

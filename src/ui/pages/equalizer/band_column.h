@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace korvell {
@@ -28,7 +28,8 @@ public:
     void addBox(QWidget* box);
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
-    QLabel* header() const { return _header; }
+    // Where the band's number is drawn, at the top of the column.
+    QRect headerRect() const { return {0, 0, width(), kHeaderHeight}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,12 +38,13 @@ protected:
 
 private:
     void _pick();
-    void _showHeader();
 
     int _band;
     bool _selected = false;
     std::function<void(int)> _onPicked;
-    QLabel* _header = nullptr;
+    // The number, laid out once: the page repaints 36 of them.
+    QStaticText _number;
+    QFont _numberFont;
     QVBoxLayout* _layout = nullptr;
 };
 
