@@ -53,11 +53,16 @@ Commands:
                                     bands are listed and nothing is written
                                     unless --accept-partial is given
   fit --output O --measurement FILE [--target FILE] [--range LO HI] [--bands K]
-      [--max-boost DB] [--smoothing N] [--mode M] IN.tuner OUT.tuner
+      [--max-boost DB] [--max-level-drop DB] [--smoothing N] [--mode M]
+      IN.tuner OUT.tuner
                                     fits output O's bands to bring the measured
                                     response to the target (flat by default) and
                                     writes them; prints JSON with the bands and
-                                    the RMS error before and after in dB
+                                    the RMS error before and after in dB;
+                                    --max-level-drop (0..24 dB) lets the fit
+                                    lower the whole output that far below the
+                                    response's median to fill dips (default:
+                                    0 cuts only, the largest boost with boosts)
   --help                            this text
   --version                         the version of korvell-preset
 
@@ -422,7 +427,7 @@ int filters(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int fit(const std::vector<std::string>& args, std::ostream& out)
 {
     const char* form = "fit --output O --measurement FILE [--target FILE] [--range LO HI] [--bands K] "
-                       "[--max-boost DB] [--smoothing N] [--mode M] IN.tuner OUT.tuner";
+                       "[--max-boost DB] [--max-level-drop DB] [--smoothing N] [--mode M] IN.tuner OUT.tuner";
     const CommandLine line = parseCommandLine(args, 1,
                                               {{"--output", 1},
                                                {"--measurement", 1},
@@ -430,6 +435,7 @@ int fit(const std::vector<std::string>& args, std::ostream& out)
                                                {"--range", 2},
                                                {"--bands", 1},
                                                {"--max-boost", 1},
+                                               {"--max-level-drop", 1},
                                                {"--smoothing", 1},
                                                {"--mode", 1}},
                                               form);
@@ -449,6 +455,9 @@ int fit(const std::vector<std::string>& args, std::ostream& out)
         options.bands = parseNumber(bands->front(), 1, AutoEqOptions::kMaxBands, "--bands");
     if (const auto* boost = line.option("--max-boost"))
         options.maxBoostDb = parseReal(boost->front(), 0.0, AutoEqOptions::kMaxBoostLimit, "--max-boost");
+    if (const auto* drop = line.option("--max-level-drop"))
+        options.maxLevelDropDb =
+            parseReal(drop->front(), 0.0, AutoEqOptions::kMaxLevelDropLimit, "--max-level-drop");
     int smoothing = 6;
     if (const auto* fraction = line.option("--smoothing")) {
         smoothing = parseNumber(fraction->front(), 0, 24, "--smoothing");

@@ -34,6 +34,9 @@ constexpr double kPruneTolerance = 0.002;
 // band to the installer, and merging them may add this much RMS error (dB).
 constexpr double kMergeSpan = 0.02;
 constexpr double kMergeTolerance = 0.02;
+// Or this share of the error, where large cuts stacked (a broad cut lowering
+// the level beside a band) differ more from one band of their summed gain.
+constexpr double kMergeShare = 0.05;
 // Two small boosts merged lift a trace more than the two did (a cascade of
 // peaking filters is not quite one with the gains added); at the largest
 // boost this much is let pass, far below anything audible or the DSP's step.
@@ -345,6 +348,10 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         result.error = "the maximum boost must be 0 to +6 dB";
         return result;
     }
+    if (o.maxLevelDropDb && !(*o.maxLevelDropDb >= 0.0 && *o.maxLevelDropDb <= AutoEqOptions::kMaxLevelDropLimit)) {
+        result.error = "the level may come down by 0 to 24 dB";
+        return result;
+    }
     if (!(o.minQ >= DspBandLimits::kMinQ - 1e-9 && o.maxQ <= DspBandLimits::kMaxQ + 1e-9 && o.minQ <= o.maxQ)) {
         result.error = "the Q range must lie within 0.1 to 10";
         return result;
@@ -414,27 +421,35 @@ AutoEqResult AutoEq::fit(const Problem& problem)
     // least but never below the floor: a dip deeper than the largest boost
     // meets a target lowered by at most that boost, which is what the
     // installer allowed the level to move.
+    // The installer may allow a different lowering: more fills deeper dips
+    // (cuts only, any dip at all) at the cost of loudness and bands.
     const bool cutsOnly = gainHigh <= 0.0;
-    const double levelFloor = quantile(base, 0.5) - gainHigh;
+    const double median = quantile(base, 0.5);
+    const double allowance = o.maxLevelDropDb.value_or(cutsOnly ? 0.0 : gainHigh);
+    const bool levelHeld = cutsOnly && allowance <= 0.0;
+    const double levelFloor = median - allowance;
     const LevelRule greedyLevel{true, levelFloor};
-    const LevelRule jointLevel{cutsOnly, levelFloor};
+    const LevelRule jointLevel{levelHeld, levelFloor};
     // The level that suits values (base + bands) best under that rule.
     const auto levelFor = [&](const std::vector<double>& values) {
-        return cutsOnly ? levelFloor : std::max(levelFloor, mean(values));
+        return levelHeld ? levelFloor : std::max(levelFloor, mean(values));
     };
+    // Cuts only, where the broad cuts put the response's middle: the bands
+    // then cut everything above it down to the deepest dip allowed.
+    double cutLevel = median;
     const auto fitError = [&](const std::vector<double>& values) { return rmsAt(values, levelFor(values)); };
 
     // A dip deeper than the largest boost cannot be filled by boosting alone:
     // the target comes down instead, at most by the largest boost, and the
     // rest of the range with it, by broad cuts that together lower it
     // evenly, which leaves the shape and frees that much boost.
-    if (!cutsOnly && o.limitSummedBoost && o.bands >= 2 * kBroadCuts) {
-        const double middle = quantile(base, 0.5);
+    if ((cutsOnly ? !levelHeld : o.limitSummedBoost) && o.bands >= 2 * kBroadCuts) {
         double deepest = 0.0;
         for (double b : base)
-            deepest = std::max(deepest, middle - b);
-        const double lower = std::min(deepest - gainHigh, middle - levelFloor);
+            deepest = std::max(deepest, median - b);
+        const double lower = std::min(deepest - gainHigh, allowance);
         if (lower > kSmallestDeviationDb) {
+            cutLevel = median - lower;
             std::vector<BandSetting> broad;
             const double broadQ = std::clamp(kBroadCutQ, std::exp(bounds.lnQLow), std::exp(bounds.lnQHigh));
             for (int k = 0; k < kBroadCuts; ++k) {
@@ -462,9 +477,10 @@ AutoEqResult AutoEq::fit(const Problem& problem)
         for (std::size_t i = 0; i < m; ++i)
             residual[i] = base[i] + placed[i];
         // Where the result should end up: with boosts, the middle of the
-        // response; cuts only, the floor.
-        level = cutsOnly ? levelFloor
-                         : std::max(levelFloor, quantile(residual, 0.5));
+        // response; cuts only, the floor or where the broad cuts put it.
+        level = levelHeld  ? levelFloor
+                : cutsOnly ? std::max(levelFloor, cutLevel)
+                           : std::max(levelFloor, quantile(residual, 0.5));
         // A dip only counts as deep as the boost still left there.
         for (std::size_t i = 0; i < m; ++i)
             deviation[i] = std::max(residual[i] - level, exhausted[i] ? 0.0 : std::min(0.0, placed[i] - gainHigh));
@@ -641,9 +657,17 @@ AutoEqResult AutoEq::fit(const Problem& problem)
                 double error = std::numeric_limits<double>::infinity();
                 const double q = merged.q;
                 const double other = keepK ? bands[j].q : bands[k].q;
+                const double gain = merged.gain;
+                // Large gains added are not quite one band's either: a step
+                // or two of gain each way is tried with every Q.
+                const double frequency = merged.frequency;
+                for (const double trialFrequency : {frequency, std::round(frequency * 0.97), std::round(frequency * 1.03)})
+                for (const double trialGain : {gain, gain - 0.25, gain + 0.25, gain - 0.5, gain + 0.5})
                 for (const double trialQ : {q, other, q - 0.1, q + 0.1, q - 0.2, q + 0.2, q - 0.4, q + 0.4}) {
-                    const BandSetting trial{merged.frequency, merged.gain, DspBandLimits::roundQ(trialQ)};
-                    if (trial.q < qLow - 1e-9 || trial.q > qHigh + 1e-9)
+                    const BandSetting trial{trialFrequency, trialGain, DspBandLimits::roundQ(trialQ)};
+                    if (trial.q < qLow - 1e-9 || trial.q > qHigh + 1e-9 || trial.gain < DspBandLimits::kMinGain ||
+                        trial.gain > gainHigh || trial.gain == 0.0 || trial.frequency < frequencyLow ||
+                        trial.frequency > frequencyHigh)
                         continue;
                     magnitude.levels(trial, levels.data());
                     for (std::size_t i = 0; i < m; ++i)
@@ -666,7 +690,7 @@ AutoEqResult AutoEq::fit(const Problem& problem)
                     candidate = levels;
                 }
                 // Merging altogether may cost that much, however it is shared.
-                if (error > beforeMerging + kMergeTolerance)
+                if (error > beforeMerging + std::max(kMergeTolerance, kMergeShare * beforeMerging))
                     continue;
                 if (holdBoost) {
                     for (std::size_t c = 0; c < check.size(); ++c)

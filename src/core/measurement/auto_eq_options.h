@@ -2,6 +2,8 @@
 
 #include "core/measurement/dsp_band_limits.h"
 
+#include <optional>
+
 namespace korvell {
 
 // What the installer chooses for a fit: the frequency range (limited to the
@@ -10,6 +12,7 @@ namespace korvell {
 struct AutoEqOptions {
     static constexpr int kMaxBands = 36;
     static constexpr double kMaxBoostLimit = 6.0;
+    static constexpr double kMaxLevelDropLimit = 24.0;
 
     double lowHz = 20.0;
     double highHz = 20000.0;
@@ -21,6 +24,11 @@ struct AutoEqOptions {
     // boost at every frequency. Always so in the console and the tool; off
     // only to judge the optimiser alone.
     bool limitSummedBoost = true;
+    // How far (dB, 0 … 24) the fit may lower the level below the response's
+    // median to meet dips: broad cuts bring the whole output down, quieter and
+    // never louder, which fills dips at the cost of loudness and bands. Unset:
+    // 0 cuts only (dips stay), the largest boost with boosts.
+    std::optional<double> maxLevelDropDb;
 };
 
 } // namespace korvell

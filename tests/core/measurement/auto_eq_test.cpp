@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace korvell {
@@ -87,6 +88,8 @@ struct QualityCase {
     double maxBoost;
     double limit;
     std::vector<KnownMiss> misses;
+    // How far the fit may lower the level; unset, the default.
+    std::optional<double> levelDrop;
 };
 
 class AutoEqQuality : public testing::TestWithParam<QualityCase> {};
@@ -97,6 +100,7 @@ TEST_P(AutoEqQuality, BringsGeneratedMeasurementsBelowTheErrorTarget)
         for (const int filterCount : {8, 20}) {
             const std::vector<double> measured = generatedLevels(seed, filterCount);
             AutoEq::Problem problem = problemFor(measured, GetParam().maxBoost);
+            problem.options.maxLevelDropDb = GetParam().levelDrop;
             const AutoEqResult result = AutoEq::fit(problem);
             ASSERT_TRUE(result) << result.error;
             const double rms = independentRms(measured, result);
@@ -104,9 +108,11 @@ TEST_P(AutoEqQuality, BringsGeneratedMeasurementsBelowTheErrorTarget)
             for (const KnownMiss& miss : GetParam().misses)
                 if (miss.seed == seed && miss.filterCount == filterCount)
                     limit = miss.reached + 0.05;
-            // Cuts only cannot fill the dips below the target; what stands
-            // above it must go.
-            const double error = GetParam().maxBoost > 0.0 ? rms : independentRms(measured, result, true);
+            // Cuts only, at the default level, cannot fill the dips below the
+            // target; what stands above it must go. Allowed to lower the
+            // level, cuts only meets the dips too.
+            const bool whole = GetParam().maxBoost > 0.0 || GetParam().levelDrop.has_value();
+            const double error = whole ? rms : independentRms(measured, result, true);
             EXPECT_LT(error, limit) << "seed " << seed << ", " << filterCount << " filters, error " << rms
                                     << " dB, above the target " << independentRms(measured, result, true) << " dB";
             EXPECT_NEAR(result.rmsAfter, rms, 0.01);
@@ -134,6 +140,14 @@ INSTANTIATE_TEST_SUITE_P(Boosts, AutoEqQuality,
                                                       {7, 20, 0.947},
                                                       {8, 20, 1.237}}}, // boosts up to +6 dB allowed
                                          QualityCase{0.0, 0.75, {}}  // cuts only
+                                         ));
+
+// Allowed to lower the whole output by up to 18 dB to meet the dips, the fit
+// reaches the error targets on every generated speaker: below 0.6 dB with
+// boosts up to +6 dB, below 1.5 dB cuts only, the bands' summed boost held.
+INSTANTIATE_TEST_SUITE_P(LevelDrop, AutoEqQuality,
+                         testing::Values(QualityCase{6.0, 0.6, {}, 18.0}, // boosts up to +6 dB
+                                         QualityCase{0.0, 1.5, {}, 18.0}  // cuts only
                                          ));
 
 // The level is the fit's to choose, and a cuts-only fit does not lower
@@ -313,6 +327,9 @@ TEST(AutoEq, RefusesOptionsItCannotHonour)
         {"37 bands", [](AutoEq::Problem& p) { p.options.bands = 37; }, "bands"},
         {"boost above 6", [](AutoEq::Problem& p) { p.options.maxBoostDb = 6.5; }, "boost"},
         {"negative boost", [](AutoEq::Problem& p) { p.options.maxBoostDb = -1.0; }, "boost"},
+        {"level drop above 24", [](AutoEq::Problem& p) { p.options.maxLevelDropDb = 24.5; }, "0 to 24 dB"},
+        {"negative level drop", [](AutoEq::Problem& p) { p.options.maxLevelDropDb = -1.0; }, "0 to 24 dB"},
+        {"level drop not a number", [](AutoEq::Problem& p) { p.options.maxLevelDropDb = std::nan(""); }, "0 to 24 dB"},
         {"Q below the DSP's", [](AutoEq::Problem& p) { p.options.minQ = 0.05; }, "Q range"},
         {"Q above the DSP's", [](AutoEq::Problem& p) { p.options.maxQ = 12.0; }, "Q range"},
         {"Q range upside down", [](AutoEq::Problem& p) { p.options.minQ = 5.0, p.options.maxQ = 2.0; }, "Q range"},

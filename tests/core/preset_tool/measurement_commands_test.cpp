@@ -122,6 +122,44 @@ TEST_F(MeasurementCommandsTest, TheFitWritesBandsThatBringTheMeasurementToTheTar
     EXPECT_EQ(OutputResponse::activeBands(read(out).modes[0].equalizers[1]), reported);
 }
 
+TEST_F(MeasurementCommandsTest, AllowedToLowerTheLevelACutsOnlyFitFillsADip)
+{
+    // A flat speaker with one broad 8 dB dip: cuts only can meet it only by
+    // lowering everything else.
+    const std::vector<BandSetting> made = {{600.0, -8.0, 1.0}};
+    std::vector<double> frequencies;
+    for (int i = 0; i < 300; ++i)
+        frequencies.push_back(20.0 * std::pow(1000.0, i / 299.0));
+    const std::vector<Complex> response = OutputResponse::bands(made, frequencies);
+    std::string text = "frequency,spl\n";
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.5f,%.5f\n", frequencies[i], 82.0 + 20.0 * std::log10(std::abs(response[i])));
+        text += line;
+    }
+    PresetContent flat;
+    flat.version = 6;
+    const std::string in = presetFile("flat.tuner", flat);
+    const std::string measurement = textFile("dip.csv", text);
+    const auto fitWith = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"fit", "--output", "1", "--measurement", measurement, "--range", "30", "16000"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(in);
+        args.push_back(file("fitted.tuner").string());
+        const ToolRun fitted = run(args);
+        EXPECT_EQ(fitted.code, 0) << fitted.err;
+        return nlohmann::json::parse(fitted.out);
+    };
+    const nlohmann::json kept = fitWith({});
+    const nlohmann::json lowered = fitWith({"--max-level-drop", "12"});
+    EXPECT_GT(kept["rms_after_db"].get<double>(), 1.5);
+    EXPECT_LT(lowered["rms_after_db"].get<double>(), 1.0);
+    EXPECT_LT(lowered["rms_after_db"].get<double>(), 0.5 * kept["rms_after_db"].get<double>()) << kept << lowered;
+    EXPECT_LT(lowered["target_level_db"].get<double>(), kept["target_level_db"].get<double>() - 6.0);
+    for (const auto& band : lowered["bands"])
+        EXPECT_LE(band["gain_db"].get<double>(), 0.0);
+}
+
 TEST_F(MeasurementCommandsTest, BadCommandsAndFilesWriteNothing)
 {
     const std::string in = presetFile("in.tuner");
@@ -140,6 +178,9 @@ TEST_F(MeasurementCommandsTest, BadCommandsAndFilesWriteNothing)
         {{"fit", "--output", "17", "--measurement", good, in, out}, 2, "--output"},
         {{"fit", "--output", "1", "--measurement", good, "--bands", "37", in, out}, 2, "--bands"},
         {{"fit", "--output", "1", "--measurement", good, "--max-boost", "7", in, out}, 2, "--max-boost"},
+        {{"fit", "--output", "1", "--measurement", good, "--max-level-drop", "25", in, out}, 2, "--max-level-drop takes 0..24"},
+        {{"fit", "--output", "1", "--measurement", good, "--max-level-drop", "-1", in, out}, 2, "--max-level-drop"},
+        {{"fit", "--output", "1", "--measurement", good, "--max-level-drop", "lots", in, out}, 2, "--max-level-drop"},
         {{"fit", "--output", "1", "--measurement", good, "--smoothing", "5", in, out}, 2, "--smoothing"},
         {{"fit", "--output", "1", "--measurement", good, "--range", "500", "100", in, out}, 2, "--range"},
         {{"fit", "--output", "1", "--measurement", good, "--range", "500"}, 2, "usage"},
