@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -34,7 +35,7 @@ constexpr double kPruneTolerance = 0.002;
 // band to the installer, and merging them may add this much RMS error (dB).
 constexpr double kMergeSpan = 0.02;
 constexpr double kMergeTolerance = 0.02;
-// Or this share of the error, where large cuts stacked (a broad cut lowering
+// Or, for cuts, this share of the error, where large cuts stacked (a broad cut lowering
 // the level beside a band) differ more from one band of their summed gain.
 constexpr double kMergeShare = 0.05;
 // Two small boosts merged lift a trace more than the two did (a cascade of
@@ -658,13 +659,21 @@ AutoEqResult AutoEq::fit(const Problem& problem)
                 const double q = merged.q;
                 const double other = keepK ? bands[j].q : bands[k].q;
                 const double gain = merged.gain;
-                // Large gains added are not quite one band's either: a step
-                // or two of gain each way is tried with every Q.
+                // Large cuts added are not quite one band's either: a step or
+                // two of gain and 3 % of frequency each way are tried with
+                // every Q. Boosts keep their summed gain and frequency, as
+                // before, so the merged band lifts the sum nowhere new.
+                const bool cut = gain < 0.0;
                 const double frequency = merged.frequency;
-                for (const double trialFrequency : {frequency, std::round(frequency * 0.97), std::round(frequency * 1.03)})
-                for (const double trialGain : {gain, gain - 0.25, gain + 0.25, gain - 0.5, gain + 0.5})
+                const double step = DspBandLimits::kGainStep;
+                const double nearFrequencies[] = {frequency, std::round(frequency * 0.97), std::round(frequency * 1.03)};
+                const double nearGains[] = {gain, gain - step, gain + step, gain - 2 * step, gain + 2 * step};
+                const std::size_t frequencyTrials = cut ? std::size(nearFrequencies) : 1;
+                const std::size_t gainTrials = cut ? std::size(nearGains) : 1;
+                for (std::size_t fi = 0; fi < frequencyTrials; ++fi)
+                for (std::size_t gi = 0; gi < gainTrials; ++gi)
                 for (const double trialQ : {q, other, q - 0.1, q + 0.1, q - 0.2, q + 0.2, q - 0.4, q + 0.4}) {
-                    const BandSetting trial{trialFrequency, trialGain, DspBandLimits::roundQ(trialQ)};
+                    const BandSetting trial{nearFrequencies[fi], nearGains[gi], DspBandLimits::roundQ(trialQ)};
                     if (trial.q < qLow - 1e-9 || trial.q > qHigh + 1e-9 || trial.gain < DspBandLimits::kMinGain ||
                         trial.gain > gainHigh || trial.gain == 0.0 || trial.frequency < frequencyLow ||
                         trial.frequency > frequencyHigh)
@@ -690,7 +699,7 @@ AutoEqResult AutoEq::fit(const Problem& problem)
                     candidate = levels;
                 }
                 // Merging altogether may cost that much, however it is shared.
-                if (error > beforeMerging + std::max(kMergeTolerance, kMergeShare * beforeMerging))
+                if (error > beforeMerging + std::max(kMergeTolerance, cut ? kMergeShare * beforeMerging : 0.0))
                     continue;
                 if (holdBoost) {
                     for (std::size_t c = 0; c < check.size(); ++c)
