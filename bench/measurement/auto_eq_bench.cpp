@@ -14,7 +14,7 @@ namespace {
 // A measured speaker from 20 random peaking filters (−12 … +6 dB) plus
 // ±0.5 dB ripple: the case the fit is specified for. The target for one
 // output's fit is 300 ms on one core.
-AutoEq::Problem speaker(unsigned seed, double maxBoost, int smoothing)
+AutoEq::Problem speaker(unsigned seed, double maxBoost, int smoothing, int levelDrop)
 {
     const std::vector<double>& grid = CurveGrid::frequencies();
     std::mt19937 random(seed);
@@ -38,15 +38,19 @@ AutoEq::Problem speaker(unsigned seed, double maxBoost, int smoothing)
     problem.options.lowHz = 30.0;
     problem.options.highHz = 16000.0;
     problem.options.maxBoostDb = maxBoost;
+    if (levelDrop >= 0)
+        problem.options.maxLevelDropDb = levelDrop;
     return problem;
 }
 
-// Arguments: maximum boost in dB, smoothing as N of 1/N octave (0: none).
+// Arguments: maximum boost in dB, smoothing as N of 1/N octave (0: none),
+// how far the level may come down in dB (-1: the default).
 void BM_AutoEqOneOutput(benchmark::State& state)
 {
     std::vector<AutoEq::Problem> problems;
     for (unsigned seed = 1; seed <= 8; ++seed)
-        problems.push_back(speaker(seed, static_cast<double>(state.range(0)), static_cast<int>(state.range(1))));
+        problems.push_back(speaker(seed, static_cast<double>(state.range(0)), static_cast<int>(state.range(1)),
+                                   static_cast<int>(state.range(2))));
     std::size_t next = 0;
     double worstRms = 0.0;
     for (auto _ : state) {
@@ -57,10 +61,14 @@ void BM_AutoEqOneOutput(benchmark::State& state)
     state.counters["worst_rms_db"] = worstRms;
 }
 BENCHMARK(BM_AutoEqOneOutput)
-    ->Args({6, 0})
-    ->Args({0, 0})
-    ->Args({6, 12})
-    ->Args({0, 12})
+    ->Args({6, 0, -1})
+    ->Args({0, 0, -1})
+    ->Args({6, 12, -1})
+    ->Args({0, 12, -1})
+    ->Args({6, 0, 18})
+    ->Args({0, 0, 18})
+    ->Args({6, 12, 18})
+    ->Args({0, 12, 18})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 

@@ -145,6 +145,29 @@ TEST_F(MeasurementScreensTest, AProposalsBandsTogetherNeverBoostBeyondTheLargest
     }
 }
 
+double deepDip(double f) { return -9.0 * std::exp(-std::pow(std::log2(f / 700.0), 2.0)); }
+
+// Cuts only, the default leaves a broad dip as it is; allowed to lower the
+// level, the fit brings everything else down to it, with cuts alone.
+TEST_F(MeasurementScreensTest, AllowedToLowerTheLevelACutsOnlyProposalMeetsADip)
+{
+    ASSERT_FALSE(MeasurementLibrary::importFile(0, writeFile(QStringLiteral("dip.txt"), measurementText(deepDip))));
+    AutoEqPanel panel;
+    EXPECT_EQ(panel.maxLevelDropBox()->text(), panel.maxLevelDropBox()->specialValueText());
+    EXPECT_FALSE(panel.maxLevelDropBox()->toolTip().isEmpty());
+    panel.proposeButton()->click();
+    ASSERT_TRUE(panel.proposal()) << panel.messageLabel()->text().toStdString();
+    const AutoEqResult kept = *panel.proposal();
+    panel.maxLevelDropBox()->setValue(12.0);
+    panel.proposeButton()->click();
+    ASSERT_TRUE(panel.proposal()) << panel.messageLabel()->text().toStdString();
+    const AutoEqResult lowered = *panel.proposal();
+    EXPECT_LT(lowered.levelDb, kept.levelDb - 4.0);
+    EXPECT_LT(lowered.rmsAfter, 0.5 * kept.rmsAfter);
+    for (const BandSetting& band : lowered.bands)
+        EXPECT_LE(band.gain, 0.0);
+}
+
 // The proposal is withdrawn when the output's processing or the selected output changes.
 TEST_F(MeasurementScreensTest, AProposalIsWithdrawnWhenTheOutputChanges)
 {

@@ -61,6 +61,17 @@ AutoEqPanel::AutoEqPanel(QWidget* parent) : QWidget(parent)
     _bands->setAccessibleName(bilingual("Number of bands", "频段数"));
     _maxBoost = numberBox(0.0, AutoEqOptions::kMaxBoostLimit, 0.0, 0.5, 1, QStringLiteral(" dB"),
                           bilingual("Largest boost (0 dB: cuts only)", "最大提升（0 dB：只衰减）"), this);
+    // Its lowest value stands for the default, which depends on the largest boost.
+    _maxLevelDrop = numberBox(-1.0, AutoEqOptions::kMaxLevelDropLimit, -1.0, 1.0, 0, QStringLiteral(" dB"),
+                              bilingual("Lower the level by up to", "电平最多降低"), this);
+    _maxLevelDrop->setObjectName(QStringLiteral("maxLevelDrop"));
+    _maxLevelDrop->setSpecialValueText(bilingual("default", "默认"));
+    _maxLevelDrop->setToolTip(bilingual(
+        "How far the fit may lower the whole output below its middle level to fill dips: it trades loudness for "
+        "filling dips (quieter, never louder) and uses more bands. Default: 0 dB with cuts only, the largest boost "
+        "with boosts.",
+        "拟合最多可将整个输出降低到其中间电平以下多少来填平凹陷：以响度换取填平凹陷（只会更小声，不会更响），"
+        "并会用到更多频段。默认：只衰减时 0 dB，允许提升时为最大提升。"));
     _minQ = numberBox(DspBandLimits::kMinQ, DspBandLimits::kMaxQ, 0.5, DspBandLimits::kQStep, 1, QString(),
                       bilingual("Lowest Q", "最小 Q"), this);
     _maxQ = numberBox(DspBandLimits::kMinQ, DspBandLimits::kMaxQ, 6.0, DspBandLimits::kQStep, 1, QString(),
@@ -69,6 +80,7 @@ AutoEqPanel::AutoEqPanel(QWidget* parent) : QWidget(parent)
     form->addRow(bilingual("To", "终点"), _high);
     form->addRow(bilingual("Bands", "频段数"), _bands);
     form->addRow(bilingual("Largest boost", "最大提升"), _maxBoost);
+    form->addRow(bilingual("Lower the level by up to", "电平最多降低"), _maxLevelDrop);
     form->addRow(bilingual("Lowest Q", "最小 Q"), _minQ);
     form->addRow(bilingual("Highest Q", "最大 Q"), _maxQ);
     left->addLayout(form);
@@ -133,6 +145,8 @@ void AutoEqPanel::_proposeFit()
     options.highHz = _high->value();
     options.bands = std::min(_bands->value(), MeasurementEdits::usableBandCount());
     options.maxBoostDb = _maxBoost->value();
+    if (_maxLevelDrop->value() >= 0.0)
+        options.maxLevelDropDb = _maxLevelDrop->value();
     options.minQ = _minQ->value();
     options.maxQ = _maxQ->value();
     QApplication::setOverrideCursor(Qt::WaitCursor);

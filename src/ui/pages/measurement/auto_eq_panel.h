@@ -19,7 +19,8 @@ class ResponsePlot;
 
 // The auto-EQ fit for the output the EQ page edits: the range (limited to the
 // measurement), the number of bands, the largest boost (0 dB: cuts only) and
-// the Q range. PROPOSE shows the proposed bands, the RMS error before and
+// the Q range, and how far the fit may lower the whole output to meet dips
+// (default: 0 dB cuts only, the largest boost with boosts). PROPOSE shows the proposed bands, the RMS error before and
 // after and the predicted curve with the target at the fit's level; APPLY
 // puts the bands into the output as one undoable step. A proposal belongs to one output and to the
 // set it was fitted on: any change of the output's processing or of the
@@ -34,6 +35,8 @@ public:
     QDoubleSpinBox* highBox() const { return _high; }
     QSpinBox* bandsBox() const { return _bands; }
     QDoubleSpinBox* maxBoostBox() const { return _maxBoost; }
+    // At its lowest it says "default": 0 dB cuts only, the largest boost with boosts.
+    QDoubleSpinBox* maxLevelDropBox() const { return _maxLevelDrop; }
     QDoubleSpinBox* minQBox() const { return _minQ; }
     QDoubleSpinBox* maxQBox() const { return _maxQ; }
     ClickButton* proposeButton() const { return _propose; }
@@ -53,6 +56,7 @@ private:
     QDoubleSpinBox* _high = nullptr;
     QSpinBox* _bands = nullptr;
     QDoubleSpinBox* _maxBoost = nullptr;
+    QDoubleSpinBox* _maxLevelDrop = nullptr;
     QDoubleSpinBox* _minQ = nullptr;
     QDoubleSpinBox* _maxQ = nullptr;
     ClickButton* _propose = nullptr;
