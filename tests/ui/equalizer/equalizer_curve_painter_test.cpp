@@ -186,8 +186,12 @@ TEST_F(EqualizerCurvePainterTest, HighlightedBandShowsItsValuesAboveTheMarker)
     const auto points = flatResponse(-30.0);
     const std::vector<CurveBand> bands = {{5, 1000, 1.0, 0.0}};
     const PlotGeometry plot{QSizeF(kPlot)};
-    auto whiteAbove = [&](int highlighted) {
-        const QImage image = render(EqualizerCurvePainter(highlighted, bands, points));
+    auto whiteAbove = [&](int highlighted, bool dragging = false) {
+        EqualizerCurvePainter painter(highlighted, bands, points);
+        // A drag's readout, drawn far from the marker (bottom left of the plot).
+        if (dragging)
+            painter.setDragReadout(QStringLiteral("Band 6 · 1000 Hz · +0.0 dB · Q 1.0"), QPointF(10, kPlot.height() - 10));
+        const QImage image = render(painter);
         int count = 0;
         const QPoint centre = QPointF(plot.x(1000), plot.y(0) - 12).toPoint();
         for (int x = centre.x() - 40; x <= centre.x() + 40; ++x)
@@ -198,6 +202,8 @@ TEST_F(EqualizerCurvePainterTest, HighlightedBandShowsItsValuesAboveTheMarker)
     EXPECT_EQ(whiteAbove(-1), 0);
     EXPECT_GT(whiteAbove(5), 10);
     EXPECT_EQ(whiteAbove(9), 0); // a band that has no marker shows nothing
+    // During a drag the readout by the pointer carries the values: nothing above the marker overlaps it.
+    EXPECT_EQ(whiteAbove(5, true), 0);
 }
 
 } // namespace

@@ -166,7 +166,9 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
         painter.drawText(area, Qt::AlignCenter, _dragReadout);
     }
 
-    if (_highlightedBand != -1) {
+    // While a drag shows its readout, that readout carries the band's values;
+    // the short values above the marker would only overlap it.
+    if (_highlightedBand != -1 && _dragReadout.isEmpty()) {
         const auto highlighted = std::find_if(markers.begin(), markers.end(), [this](const BandMarker& marker) {
             return marker.band == _highlightedBand;
         });
