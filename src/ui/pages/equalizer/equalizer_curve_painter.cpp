@@ -4,6 +4,7 @@
 #include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/plot_geometry.h"
+#include "ui/pages/equalizer/polyline_thinning.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -93,6 +94,9 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     response.reserve(static_cast<qsizetype>(_points.size()));
     for (const FreqGain& point : _points)
         response.append(QPointF(plot.x(point.frequency), plot.y(std::max(point.gain, PlotGeometry::kBottomGain))));
+    // A tenth of a device pixel off the exact points cannot be seen; the
+    // segments this drops are most of the line's cost on every drag movement.
+    response = PolylineThinning::thin(response, 0.1 / dpr);
     // Hairlines shifted half a pixel up, down, left and right make the 2-pixel
     // line: hairlines take the rasteriser's fast path, while a wide pen would be
     // stroked as an outline on every drag movement.
