@@ -78,15 +78,10 @@ void BM_CurveDragMoveAndPageRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_CurveDragMoveAndPageRepaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// One drag movement and the repaint the window does for it: only what the
-// movement changed (the curve and the dragged band's boxes) is drawn again.
-// This is the path a user's drag takes.
-void BM_CurveDragMoveAndUpdate(benchmark::State& state)
+// Drags band 17 on a shown page; each movement is followed by the window's
+// pending update: only what the movement changed is painted and flushed.
+void dragWithWindowUpdates(benchmark::State& state)
 {
-    ManualClock clock;
-    Scheduler::setCurrent(&clock);
-    const ConsoleSink previousSink = setConsoleSink([](std::string_view) {});
-    DataCenter::restoreDefaults();
     auto page = std::make_unique<EqualizerPage>();
     page->resize(1280, 600);
     page->show();
@@ -100,12 +95,22 @@ void BM_CurveDragMoveAndUpdate(benchmark::State& state)
     for (auto _ : state) {
         const double offset = 20.0 + (i++ % 40);
         sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
-        // The window's pending update: the dirty regions are painted and flushed.
         QCoreApplication::sendPostedEvents(page.get(), QEvent::UpdateRequest);
     }
     sendMouse(curve, QEvent::MouseButtonRelease, start, Qt::NoButton);
     page.reset();
     KeyedDebouncer::cancelAllPending();
+}
+
+// One drag movement and the repaint the window does for it (the curve and the
+// dragged band's boxes). This is the path a user's drag takes.
+void BM_CurveDragMoveAndUpdate(benchmark::State& state)
+{
+    ManualClock clock;
+    Scheduler::setCurrent(&clock);
+    const ConsoleSink previousSink = setConsoleSink([](std::string_view) {});
+    DataCenter::restoreDefaults();
+    dragWithWindowUpdates(state);
     DataCenter::restoreDefaults();
     Scheduler::setCurrent(nullptr);
     setConsoleSink(previousSink);
@@ -124,26 +129,9 @@ void BM_CurveDragMoveAndUpdateWithOutputCurves(benchmark::State& state)
     DataCenter::linked = state.range(0) == 1;
     OutputCurveOverlays::instance().setPairShown(true);
     OutputCurveOverlays::instance().setOthersShown(true);
-    auto page = std::make_unique<EqualizerPage>();
-    page->resize(1280, 600);
-    page->show();
-    QApplication::processEvents();
-    EqualizerCurve* curve = page->curve();
-    curve->repaint();
-
-    const QPointF start = markerOf(17);
-    sendMouse(curve, QEvent::MouseButtonPress, start, Qt::LeftButton);
-    int i = 0;
-    for (auto _ : state) {
-        const double offset = 20.0 + (i++ % 40);
-        sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(page.get(), QEvent::UpdateRequest);
-    }
-    sendMouse(curve, QEvent::MouseButtonRelease, start, Qt::NoButton);
-    page.reset();
+    dragWithWindowUpdates(state);
     OutputCurveOverlays::instance().setPairShown(false);
     OutputCurveOverlays::instance().setOthersShown(false);
-    KeyedDebouncer::cancelAllPending();
     DataCenter::restoreDefaults();
     Scheduler::setCurrent(nullptr);
     setConsoleSink(previousSink);
