@@ -47,6 +47,13 @@ bool readSensitivity(std::string_view line, double& value)
     return ec == std::errc() && ptr == number.data() + number.size() && std::isfinite(value);
 }
 
+std::string shown(double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
 MicrophoneCalibrationResult failure(int line, std::string reason)
 {
     return {false, {}, std::move(reason), line};
@@ -81,6 +88,8 @@ MicrophoneCalibrationResult MicrophoneCalibration::parse(std::string_view text)
                 return failure(lineNumber, "the \"Sens Factor\" line holds no number in dB");
             if (seen)
                 return failure(lineNumber, "a second \"Sens Factor\" line");
+            if (std::fabs(value) > kMaxDeviationDb)
+                return failure(lineNumber, "the \"Sens Factor\" is more than " + shown(kMaxDeviationDb) + " dB");
             sensitivity = value;
             seen = true;
             rest += "*";
@@ -95,6 +104,11 @@ MicrophoneCalibrationResult MicrophoneCalibration::parse(std::string_view text)
     MeasurementParseResult read = MeasurementParser::parse(rest, kMinimumPoints);
     if (!read)
         return failure(read.line, read.error);
+    const Measurement& points = read.measurement;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (std::fabs(points.levels[i]) > kMaxDeviationDb)
+            return failure(0, "the level at " + shown(points.frequencies[i]) + " Hz is more than " +
+                                  shown(kMaxDeviationDb) + " dB from flat");
     // The phase column, when there is one, plays no part in a magnitude display.
     read.measurement.phases.clear();
     return {true, MicrophoneCalibration(std::move(read.measurement), sensitivity), {}, 0};
@@ -118,13 +132,18 @@ double MicrophoneCalibration::correctionAt(double frequency) const
     const auto& db = response_.levels;
     if (f.empty())
         return sensitivityDb_;
-    if (frequency <= f.front())
+    if (!(frequency > f.front())) // NaN included
         return db.front() + sensitivityDb_;
     if (frequency >= f.back())
         return db.back() + sensitivityDb_;
     const auto upper = std::upper_bound(f.begin(), f.end(), frequency);
     const auto i = static_cast<std::size_t>(upper - f.begin());
-    const double t = std::log(frequency / f[i - 1]) / std::log(f[i] / f[i - 1]);
+    // Differences of logarithms, not logarithms of ratios: a ratio of far-apart
+    // frequencies overflows, their logarithms never do.
+    const double span = std::log(f[i]) - std::log(f[i - 1]);
+    if (!(span > 0.0)) // neighbours too close for their logarithms to differ
+        return db[i - 1] + sensitivityDb_;
+    const double t = (std::log(frequency) - std::log(f[i - 1])) / span;
     return db[i - 1] + t * (db[i] - db[i - 1]) + sensitivityDb_;
 }
 

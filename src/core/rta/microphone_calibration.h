@@ -16,6 +16,9 @@ struct MicrophoneCalibrationResult;
 class MicrophoneCalibration {
   public:
     static constexpr int kMinimumPoints = 2;
+    // No microphone is off by more than this, at a frequency or in its
+    // sensitivity; larger numbers are a wrong file (and would overflow the sums).
+    static constexpr double kMaxDeviationDb = 100.0;
 
     MicrophoneCalibration() = default;
     MicrophoneCalibration(Measurement response, double sensitivityDb);

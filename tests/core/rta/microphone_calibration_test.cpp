@@ -1,6 +1,7 @@
 #include "core/rta/microphone_calibration.h"
 #include "core/rta/microphone_calibration_result.h"
 #include "core/rta/real_time_analyzer.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ TEST(MicrophoneCalibration, ReadsTheFormsMakersWrite)
         {"20;0,5\n1000;-0,25\n2000;0\n", 0.0, -0.25, 3},
     };
     for (const Case& c : cases) {
+        fuzz_seeds::keepCalibration(c.text);
         const MicrophoneCalibrationResult read = MicrophoneCalibration::parse(c.text);
         ASSERT_TRUE(read) << c.text << read.message();
         EXPECT_DOUBLE_EQ(read.calibration.sensitivityDb(), c.sensitivity) << c.text;
@@ -49,8 +51,14 @@ TEST(MicrophoneCalibration, ErrorsNameTheLine)
         {"20 0\n1000 x\n", 2, "not a number"},
         {"* nothing\n", 0, "no numbers"},
         {"1000 0\n", 0, "only 1"},
+        // Numbers no microphone is off by, which would overflow the display's sums.
+        {"Sens Factor=1e308dB\n20 0\n1000 0\n", 1, "more than 100 dB"},
+        {"Sens Factor = -100.5 dB\n20 0\n1000 0\n", 1, "more than 100 dB"},
+        {"20 0\n1000 1e308\n", 0, "1000 Hz is more than 100 dB"},
+        {"20 -101\n1000 0\n", 0, "20 Hz is more than 100 dB"},
     };
     for (const Case& c : cases) {
+        fuzz_seeds::keepCalibration(c.text);
         const MicrophoneCalibrationResult read = MicrophoneCalibration::parse(c.text);
         ASSERT_FALSE(read) << c.text;
         EXPECT_EQ(read.line, c.line) << c.text << " -> " << read.message();
@@ -66,6 +74,30 @@ TEST(MicrophoneCalibration, InterpolatesOverLogFrequencyAndHoldsItsEnds)
     EXPECT_NEAR(cal.correctionAt(std::sqrt(100.0 * 1000.0)), 2.0 - 1.0, 1e-9);
     EXPECT_NEAR(cal.correctionAt(10.0), -1.0, 1e-9);
     EXPECT_NEAR(cal.correctionAt(20000.0), 3.0, 1e-9);
+    EXPECT_NEAR(cal.correctionAt(std::nan("")), -1.0, 1e-9);
+}
+
+// The largest deviations accepted, at frequencies so far apart (or so close to
+// 0 Hz) that their ratio overflows, still give a finite correction between
+// their levels everywhere the analyser asks.
+TEST(MicrophoneCalibration, ExtremeFilesGiveFiniteCorrections)
+{
+    const char* texts[] = {
+        "Sens Factor=-100dB\n4.9e-324 100\n1000 -100\n",
+        "1e-307,0.5\n1000,0\n20000,-1\n",
+        "1e-300 -100\n1e300 100\n",
+        "1 0\n1.0000000000000002 100\n2 -100\n",
+    };
+    for (const char* text : texts) {
+        const MicrophoneCalibrationResult read = MicrophoneCalibration::parse(text);
+        ASSERT_TRUE(read) << text << read.message();
+        const MicrophoneCalibration& cal = read.calibration;
+        for (double f = 1.0; f < 200000.0; f *= 1.05) {
+            const double c = cal.correctionAt(f) - cal.sensitivityDb();
+            ASSERT_TRUE(std::isfinite(c)) << text << " at " << f;
+            ASSERT_LE(std::fabs(c), MicrophoneCalibration::kMaxDeviationDb + 1e-9) << text << " at " << f;
+        }
+    }
 }
 
 TEST(MicrophoneCalibration, IsTakenOffTheReading)

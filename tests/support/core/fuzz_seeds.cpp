@@ -13,14 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fuzzers read at most this many bytes of an input.
+// The fuzzers read at most this many bytes of an input (sound files more).
 constexpr std::size_t kLongestSeed = 25000;
+constexpr std::size_t kLongestSound = 65536;
 constexpr std::size_t kLongestNotification = 32;
 
-void keep(const char* fuzzer, const Bytes& bytes)
+void keep(const char* fuzzer, const Bytes& bytes, std::size_t longest = kLongestSeed)
 {
     const char* folder = std::getenv("KORVELL_FUZZ_SEEDS");
-    if (!folder || !*folder || bytes.empty() || bytes.size() > kLongestSeed)
+    if (!folder || !*folder || bytes.empty() || bytes.size() > longest)
         return;
     // Named by content: tests running in parallel write the same input only once.
     std::uint64_t hash = 1469598103934665603ULL;
@@ -60,6 +61,16 @@ void keepVersion2Payload(const Bytes& payload)
 void keepPreset(const Bytes& image)
 {
     keep("preset", image);
+}
+
+void keepSound(std::string_view bytes)
+{
+    keep("sound_file", Bytes(bytes.begin(), bytes.end()), kLongestSound);
+}
+
+void keepCalibration(std::string_view text)
+{
+    keep("calibration", Bytes(text.begin(), text.end()));
 }
 
 } // namespace korvell::fuzz_seeds

@@ -2,11 +2,13 @@
 
 #include "core/util/bytes.h"
 
+#include <string_view>
+
 namespace korvell::fuzz_seeds {
 
 // The fuzzers (fuzz/, run by scripts/fuzz.sh) start from the small inputs the
 // tests feed in. When KORVELL_FUZZ_SEEDS names a folder, these write one file
-// per distinct input into its "receive" or "preset" subfolder; otherwise, and
+// per distinct input into the subfolder named after the fuzzer; otherwise, and
 // for inputs too large to be useful seeds, they do nothing.
 
 // Bytes the device sends, as one notification each 32 bytes at most.
@@ -15,5 +17,9 @@ void keepReceived(const Bytes& bytes);
 void keepVersion2Payload(const Bytes& payload);
 // A preset file image.
 void keepPreset(const Bytes& image);
+// A sound file's bytes, as the test source plays them.
+void keepSound(std::string_view bytes);
+// A microphone calibration file's text.
+void keepCalibration(std::string_view text);
 
 } // namespace korvell::fuzz_seeds
