@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -33,18 +35,75 @@ bool rateAccepted(int rate)
     return settings.problem().empty();
 }
 
-} // namespace
+// The file's bytes as libsndfile's virtual I/O sees them: a file on disk or
+// bytes in memory, so both are decoded by the same code.
+struct FileSource {
+    std::FILE* file = nullptr;
+    sf_count_t size = 0;
 
-AudioFileResult AudioFileReader::read(const std::string& path, std::size_t maxFrames)
+    static sf_count_t length(void* self) { return static_cast<FileSource*>(self)->size; }
+    static sf_count_t seek(sf_count_t offset, int whence, void* self)
+    {
+        auto* source = static_cast<FileSource*>(self);
+        if (std::fseek(source->file, static_cast<long>(offset), whence) != 0)
+            return -1;
+        return tell(self);
+    }
+    static sf_count_t read(void* to, sf_count_t count, void* self)
+    {
+        if (count <= 0)
+            return 0;
+        return static_cast<sf_count_t>(
+            std::fread(to, 1, static_cast<std::size_t>(count), static_cast<FileSource*>(self)->file));
+    }
+    static sf_count_t tell(void* self) { return std::ftell(static_cast<FileSource*>(self)->file); }
+};
+
+struct MemorySource {
+    std::span<const std::uint8_t> bytes;
+    sf_count_t position = 0;
+
+    static sf_count_t length(void* self)
+    {
+        return static_cast<sf_count_t>(static_cast<MemorySource*>(self)->bytes.size());
+    }
+    static sf_count_t seek(sf_count_t offset, int whence, void* self)
+    {
+        auto* source = static_cast<MemorySource*>(self);
+        const sf_count_t size = length(self);
+        const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? size : 0;
+        // A hostile offset must not wrap around; outside the bytes is refused.
+        if (offset < -base || offset > size - base)
+            return -1;
+        source->position = base + offset;
+        return source->position;
+    }
+    static sf_count_t read(void* to, sf_count_t count, void* self)
+    {
+        auto* source = static_cast<MemorySource*>(self);
+        const sf_count_t left = length(self) - source->position;
+        const sf_count_t n = std::clamp<sf_count_t>(count, 0, left);
+        if (n > 0)
+            std::memcpy(to, source->bytes.data() + source->position, static_cast<std::size_t>(n));
+        source->position += n;
+        return n;
+    }
+    static sf_count_t tell(void* self) { return static_cast<MemorySource*>(self)->position; }
+};
+
+sf_count_t refuseWrite(const void*, sf_count_t, void*) { return 0; }
+
+template <typename Source>
+SF_VIRTUAL_IO virtualIo()
+{
+    return {&Source::length, &Source::seek, &Source::read, &refuseWrite, &Source::tell};
+}
+
+AudioFileResult decode(SF_VIRTUAL_IO io, void* source, std::size_t maxFrames)
 {
     using Problem = AudioFileResult::Problem;
-    // A FIFO or a device would block or never end; only plain files are read.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return failure(Problem::CannotOpen, "not a readable file: \"" + path + "\"");
-
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, source));
     if (!file) {
         const int code = sf_error(nullptr);
         const std::string detail = sf_strerror(nullptr);
@@ -59,7 +118,7 @@ AudioFileResult AudioFileReader::read(const std::string& path, std::size_t maxFr
             return failure(Problem::Unreadable, detail);
         }
     }
-    if (info.channels < 1 || info.channels > kMaxChannels)
+    if (info.channels < 1 || info.channels > AudioFileReader::kMaxChannels)
         return failure(Problem::TooManyChannels, std::to_string(info.channels) + " channels");
     if (!rateAccepted(info.samplerate))
         return failure(Problem::SampleRate, std::to_string(info.samplerate) + " Hz");
@@ -70,6 +129,7 @@ AudioFileResult AudioFileReader::read(const std::string& path, std::size_t maxFr
     // The header's frame count is not trusted: reading stops at the data's end
     // or at maxFrames, whichever comes first.
     constexpr sf_count_t kChunkFrames = 4096;
+    constexpr float kMaxMagnitude = AudioFileReader::kMaxMagnitude;
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(info.channels));
     const float scale = 1.0f / static_cast<float>(info.channels);
     while (result.samples.size() < maxFrames) {
@@ -96,10 +156,32 @@ AudioFileResult AudioFileReader::read(const std::string& path, std::size_t maxFr
     if (result.samples.empty())
         return failure(Problem::NoAudio, "no frames");
     if (result.samples.size() >= maxFrames) {
-        float probe[kMaxChannels];
+        float probe[AudioFileReader::kMaxChannels];
         result.shortened = sf_readf_float(file.get(), probe, 1) > 0;
     }
     return result;
+}
+
+} // namespace
+
+AudioFileResult AudioFileReader::read(const std::string& path, std::size_t maxFrames)
+{
+    // A FIFO or a device would block or never end; only plain files are read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return failure(AudioFileResult::Problem::CannotOpen, "not a readable file: \"" + path + "\"");
+    const auto length = std::filesystem::file_size(path, ec);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(ec ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return failure(AudioFileResult::Problem::CannotOpen, "cannot open \"" + path + "\"");
+    FileSource source{file.get(), static_cast<sf_count_t>(length)};
+    return decode(virtualIo<FileSource>(), &source, maxFrames);
+}
+
+AudioFileResult AudioFileReader::read(std::span<const std::uint8_t> bytes, std::size_t maxFrames)
+{
+    MemorySource source{bytes};
+    return decode(virtualIo<MemorySource>(), &source, maxFrames);
 }
 
 } // namespace korvell

@@ -3,6 +3,8 @@
 #include "core/rta/audio_file_result.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace korvell {
@@ -25,6 +27,8 @@ public:
     static constexpr float kMaxMagnitude = 8.0f;
 
     static AudioFileResult read(const std::string& path, std::size_t maxFrames = kMaxFrames);
+    // The same for a file's bytes already in memory, decoded by the same code.
+    static AudioFileResult read(std::span<const std::uint8_t> bytes, std::size_t maxFrames = kMaxFrames);
 };
 
 } // namespace korvell

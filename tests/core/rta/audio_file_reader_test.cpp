@@ -1,4 +1,5 @@
 #include "core/rta/audio_file_reader.h"
+#include "support/core/fuzz_seeds.h"
 #include "support/core/wav_bytes.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <unistd.h>
 
 namespace korvell {
@@ -33,8 +35,53 @@ protected:
         return path;
     }
 
+    // The file read from disk and the same bytes read from memory: both give
+    // the same result, which is returned.
+    AudioFileResult readBoth(const std::string& bytes, std::size_t maxFrames = AudioFileReader::kMaxFrames) const
+    {
+        fuzz_seeds::keepSound(bytes);
+        const AudioFileResult fromFile = AudioFileReader::read(write("sound.wav", bytes), maxFrames);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const AudioFileResult fromMemory = AudioFileReader::read(std::span(data, bytes.size()), maxFrames);
+        EXPECT_EQ(fromFile.problem, fromMemory.problem) << fromFile.detail << " / " << fromMemory.detail;
+        EXPECT_EQ(fromFile.detail, fromMemory.detail);
+        EXPECT_EQ(fromFile.samples, fromMemory.samples);
+        EXPECT_EQ(fromFile.sampleRate, fromMemory.sampleRate);
+        EXPECT_EQ(fromFile.channels, fromMemory.channels);
+        EXPECT_EQ(fromFile.shortened, fromMemory.shortened);
+        return fromMemory;
+    }
+
     std::filesystem::path folder;
 };
+
+// An RF64 header (64-bit sizes) whose data chunk claims dataBytes, then data.
+std::string rf64(std::uint64_t dataBytes, const std::string& data)
+{
+    const auto put = [](std::string& out, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::string out = "RF64";
+    put(out, 0xFFFFFFFFu, 4);
+    out += "WAVEds64";
+    put(out, 28, 4);
+    put(out, dataBytes + 72, 8); // the whole file
+    put(out, dataBytes, 8);
+    put(out, dataBytes / 2, 8); // frames of 16-bit mono
+    put(out, 0, 4);
+    out += "fmt ";
+    put(out, 16, 4);
+    put(out, 1, 2);     // PCM
+    put(out, 1, 2);     // mono
+    put(out, 48000, 4); // rate
+    put(out, 96000, 4); // bytes per second
+    put(out, 2, 2);     // block
+    put(out, 16, 2);    // bits
+    out += "data";
+    put(out, 0xFFFFFFFFu, 4);
+    return out + data;
+}
 
 // Each encoding and channel count reads back to the samples written, every
 // frame's channels mixed into one.
@@ -62,8 +109,7 @@ TEST_F(AudioFileReaderTest, ReadsEachEncodingMixedToMono)
                 interleaved.push_back(right);
             expected.push_back((left + right) / 2.0);
         }
-        const std::string path = write("case.wav", WavBytes::make(c.encoding, c.channels, c.rate, interleaved));
-        const AudioFileResult read = AudioFileReader::read(path);
+        const AudioFileResult read = readBoth(WavBytes::make(c.encoding, c.channels, c.rate, interleaved));
         ASSERT_TRUE(read) << read.detail;
         EXPECT_EQ(read.sampleRate, c.rate);
         EXPECT_EQ(read.channels, c.channels);
@@ -80,8 +126,7 @@ TEST_F(AudioFileReaderTest, HostileFloatValuesAreTamed)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::string path = write("odd.wav", WavBytes::make(Encoding::Float32, 1, 48000, {nan, inf, -1e30, 0.5}));
-    const AudioFileResult read = AudioFileReader::read(path);
+    const AudioFileResult read = readBoth(WavBytes::make(Encoding::Float32, 1, 48000, {nan, inf, -1e30, 0.5}));
     ASSERT_TRUE(read) << read.detail;
     ASSERT_EQ(read.samples.size(), 4u);
     EXPECT_EQ(read.samples[0], 0.0f);
@@ -95,21 +140,28 @@ TEST_F(AudioFileReaderTest, HostileFloatValuesAreTamed)
 TEST_F(AudioFileReaderTest, SizesAreBoundedAndHeadersNotTrusted)
 {
     const std::vector<double> samples(1000, 0.25);
-    const std::string full = write("long.wav", WavBytes::make(Encoding::Pcm16, 1, 48000, samples));
-    const AudioFileResult cut = AudioFileReader::read(full, 100);
+    const std::string full = WavBytes::make(Encoding::Pcm16, 1, 48000, samples);
+    const AudioFileResult cut = readBoth(full, 100);
     ASSERT_TRUE(cut) << cut.detail;
     EXPECT_EQ(cut.samples.size(), 100u);
     EXPECT_TRUE(cut.shortened);
-    const AudioFileResult exact = AudioFileReader::read(full, 1000);
+    const AudioFileResult exact = readBoth(full, 1000);
     ASSERT_TRUE(exact);
     EXPECT_FALSE(exact.shortened);
 
     std::string lying = WavBytes::header(1, 1, 48000, 16, 0x7FFFFF00u);
     lying += std::string("\x00\x20\x00\x20\x00\x20", 6); // three samples of 0.25
-    const AudioFileResult truncated = AudioFileReader::read(write("lying.wav", lying));
+    const AudioFileResult truncated = readBoth(lying);
     ASSERT_TRUE(truncated) << truncated.detail;
     ASSERT_EQ(truncated.samples.size(), 3u);
     EXPECT_FLOAT_EQ(truncated.samples[2], 0.25f);
+
+    // 64-bit sizes: 2^40 frames claimed, three present; nothing of the
+    // claimed size is allocated (that would fail here and under the sanitizers).
+    const AudioFileResult huge = readBoth(rf64(std::uint64_t{1} << 41, std::string("\x00\x20\x00\x20\x00\x20", 6)));
+    ASSERT_TRUE(huge) << huge.detail;
+    ASSERT_EQ(huge.samples.size(), 3u);
+    EXPECT_FLOAT_EQ(huge.samples[0], 0.25f);
 }
 
 // Every broken file gets its own problem and no samples.
@@ -136,9 +188,10 @@ TEST_F(AudioFileReaderTest, BrokenFilesGetAClearProblem)
         {"40-bit PCM", WavBytes::header(1, 1, 48000, 40, 10) + std::string(10, '\0'), Problem::Unreadable},
     };
     for (const Case& c : cases) {
-        const AudioFileResult read = AudioFileReader::read(write("bad.wav", c.bytes));
+        const AudioFileResult read = readBoth(c.bytes);
         EXPECT_EQ(read.problem, c.problem) << c.name << ": " << read.detail;
         EXPECT_TRUE(read.samples.empty()) << c.name;
+        EXPECT_FALSE(read.detail.empty()) << c.name;
     }
     EXPECT_EQ(AudioFileReader::read((folder / "missing.wav").string()).problem, Problem::CannotOpen);
     EXPECT_EQ(AudioFileReader::read(folder.string()).problem, Problem::CannotOpen);
