@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) outside the main build and runs each for a bounded
-# time on a fresh corpus: the receive path (device bytes) and the preset loader
-# (file bytes). Fails when a build fails or a fuzzer finds a crash, a leak,
-# undefined behaviour, a hang or a broken round trip.
+# time (FUZZ_SECONDS, 30 by default) on a fresh corpus, two at a time: the
+# receive path (device bytes), the preset loader (file bytes), the sound-file
+# reader of the analyser's test source (file bytes, decoded by libsndfile) and
+# the microphone calibration reader (text). Fails when a build fails or a
+# fuzzer finds a crash, a leak, undefined behaviour, a hang, an oversized
+# allocation or a broken promise of the code under test.
 # The corpora start from generated seeds and from the small files the tests
 # wrote into build/fuzz/test-seeds (scripts/test.sh runs the tests first).
+# libsndfile and KissFFT come from the distribution (libsndfile1-dev,
+# libkissfft-dev) and are not instrumented: their faults show through the
+# sanitizers' checks on our side and on memory, not through their coverage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +21,9 @@ out=build/fuzz
 # The core's fit runs on Eigen (header-only, from libeigen3-dev).
 eigen=$(pkg-config --cflags eigen3 2>/dev/null || echo -I/usr/include/eigen3)
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -Isrc $eigen)
+# The analyser (src/core/rta) also needs KissFFT and libsndfile.
+rta_cflags=$(pkg-config --cflags kissfft-float sndfile)
+rta_libs=$(pkg-config --libs kissfft-float sndfile)
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz: $cxx is missing (scripts/install-deps.sh installs clang)" >&2
@@ -29,41 +38,104 @@ stamp="$out/obj/headers.stamp"
 touch -d "@$(find src/core scripts/fuzz.sh \( -name '*.h' -o -name fuzz.sh \) -printf '%T@\n' | sort -n | tail -n 1)" "$stamp"
 
 # Every core source, compiled in parallel with the fuzzer's coverage hooks; the
-# analyser (src/core/rta) reads no files or device bytes and needs KissFFT.
-objects=()
-for src in $(find src/core -path src/core/rta -prune -o -name '*.cpp' -print | sort); do
+# analyser's apart, as only its fuzzers link KissFFT and libsndfile.
+core_objects=()
+rta_objects=()
+for src in $(find src/core -name '*.cpp' | sort); do
   obj="$out/obj/${src//\//_}.o"
-  objects+=("$obj")
+  extra=()
+  if [[ $src == src/core/rta/* ]]; then
+    rta_objects+=("$obj")
+    extra=($rta_cflags)
+  else
+    core_objects+=("$obj")
+  fi
   if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$obj" -nt "$stamp" ]; then
     continue
   fi
   rm -f "$obj"
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
+  "$cxx" "${flags[@]}" "${extra[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
     wait -n || true
   done
 done
 wait
-for obj in "${objects[@]}"; do
+for obj in "${core_objects[@]}" "${rta_objects[@]}"; do
   if [ ! -f "$obj" ]; then
     echo "fuzz: compiling ${obj} failed" >&2
     exit 1
   fi
 done
 
-fuzzers=(receive preset)
-for name in "${fuzzers[@]}"; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "fuzz/${name}_fuzzer.cpp" "${objects[@]}" -o "$out/${name}_fuzzer"
+fuzzers=(receive preset sound_file calibration)
+for name in receive preset; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer "fuzz/${name}_fuzzer.cpp" "${core_objects[@]}" -o "$out/${name}_fuzzer"
+done
+for name in sound_file calibration; do
+  "$cxx" "${flags[@]}" $rta_cflags -fsanitize=fuzzer "fuzz/${name}_fuzzer.cpp" "${rta_objects[@]}" "${core_objects[@]}" \
+    $rta_libs -o "$out/${name}_fuzzer"
 done
 
 # Seeds: complete download bodies of protocols 2 and 1 (all zero but the code and
 # the version), wrapped into a valid frame by the fuzzer's odd first byte, so the
-# mutations reach every part of the decoder. Then whatever the tests left in
-# build/fuzz/test-seeds: presets of both versions, broken ones among them, and
-# the device frames the protocol tests receive.
-mkdir -p "$out/seeds/receive" "$out/seeds/preset" "$out/corpus/receive" "$out/corpus/preset"
+# mutations reach every part of the decoder; small sound files of each common
+# layout; calibration files as makers write them. Then whatever the tests left
+# in build/fuzz/test-seeds: presets of both versions, broken ones among them,
+# the device frames the protocol tests receive, sound files and calibrations.
+for name in "${fuzzers[@]}"; do
+  mkdir -p "$out/seeds/$name" "$out/corpus/$name"
+done
 { printf '\001\000\002'; head -c 18493 /dev/zero; } >"$out/seeds/receive/download-v2"
 { printf '\001\000\001'; head -c 17880 /dev/zero; } >"$out/seeds/receive/download-v1"
+
+# The value's low bytes, least significant first (or most with order=big).
+bytes() {
+  local value=$1 count=$2 order=${3:-little} i shift
+  for ((i = 0; i < count; i++)); do
+    shift=$([ "$order" = big ] && echo $((8 * (count - 1 - i))) || echo $((8 * i)))
+    printf "\\$(printf '%03o' $(((value >> shift) & 255)))"
+  done
+}
+# count samples of a sawtooth of the given bits (32: float), in that byte order.
+samples() {
+  local bits=$1 count=$2 order=${3:-little} k
+  local floats=(0x3f000000 0xbf000000 0x3e800000 0x00000000 0x3f7fffff 0xbf800000)
+  for ((k = 0; k < count; k++)); do
+    if [ "$bits" = float ]; then
+      bytes "${floats[k % 6]}" 4 "$order"
+    else
+      bytes $(((k * 2731 << (bits - 16)) & ((1 << bits) - 1))) $((bits / 8)) "$order"
+    fi
+  done
+}
+# A RIFF/WAVE file: format tag (1 PCM, 3 float), channels, rate, bits, frames.
+wav() {
+  local tag=$1 channels=$2 rate=$3 bits=$4 frames=$5
+  local block=$((channels * bits / 8)) data=$((frames * channels * bits / 8))
+  printf 'RIFF'; bytes $((36 + data)) 4; printf 'WAVEfmt '; bytes 16 4
+  bytes "$tag" 2; bytes "$channels" 2; bytes "$rate" 4; bytes $((rate * block)) 4; bytes "$block" 2; bytes "$bits" 2
+  printf 'data'; bytes "$data" 4
+  samples "$([ "$tag" = 3 ] && echo float || echo "$bits")" $((frames * channels))
+}
+sounds="$out/seeds/sound_file"
+wav 1 1 48000 16 256 >"$sounds/pcm16-mono.wav"
+wav 1 2 44100 16 128 >"$sounds/pcm16-stereo.wav"
+wav 1 1 96000 24 128 >"$sounds/pcm24-mono.wav"
+wav 3 2 48000 32 128 >"$sounds/float-stereo.wav"
+# Sun/NeXT AU: big-endian 16-bit PCM, mono, 48 kHz.
+{ printf '.snd'; bytes 24 4 big; bytes 256 4 big; bytes 3 4 big; bytes 48000 4 big; bytes 1 4 big
+  samples 16 128 big; } >"$sounds/pcm16-mono.au"
+# AIFF: big-endian 16-bit PCM, stereo, 48 kHz (the rate as an 80-bit float).
+{ printf 'FORM'; bytes $((4 + 26 + 16 + 256)) 4 big; printf 'AIFFCOMM'; bytes 18 4 big
+  bytes 2 2 big; bytes 64 4 big; bytes 16 2 big; printf '\100\016\273\200\000\000\000\000\000\000'
+  printf 'SSND'; bytes $((8 + 256)) 4 big; bytes 0 8 big; samples 16 128 big; } >"$sounds/pcm16-stereo.aiff"
+
+calibrations="$out/seeds/calibration"
+printf '"Sens Factor =-.7dB, SERNO: 7001234"\n20\t-1.5\t3.0\n100\t-0.2\t1.0\n1000\t0.0\t0.0\n10000\t1.5\t-3\n20000\t2.0\t-4\n' \
+  >"$calibrations/sens-factor-phase"
+printf '* Freq(Hz) SPL(dB)\r\nSens Factor: +1.25 dB\r\n10,0.5\r\n1000,0\r\n20000,-1\r\n' >"$calibrations/comma-crlf"
+printf 'frequency;raw\n20;0,5\n1000;-0,25\n2000;0\n' >"$calibrations/semicolon-header"
+
 for name in "${fuzzers[@]}"; do
   if [ -d "build/fuzz/test-seeds/$name" ]; then
     cp build/fuzz/test-seeds/"$name"/* "$out/seeds/$name/" 2>/dev/null || true
@@ -74,14 +146,41 @@ if [ -z "$(ls -A "$out/seeds/preset")" ]; then
   printf 'TUNER\006' >"$out/seeds/preset/header-v6"
 fi
 
+# Sound seeds are whole small files, so their fuzzer reads longer inputs; a
+# 64 KB input has no business allocating 256 MB at once.
+declare -A options=(
+  [receive]="-max_len=25000"
+  [preset]="-max_len=25000"
+  [sound_file]="-max_len=65536 -malloc_limit_mb=256 -dict=fuzz/sound_file.dict"
+  [calibration]="-max_len=25000 -dict=fuzz/calibration.dict"
+)
+run() {
+  local name=$1
+  "$out/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 ${options[$name]} -print_final_stats=1 \
+    -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "$out/seeds/$name" 2>"$out/${name}_fuzzer.log"
+}
+# Each fuzzer is single-threaded: as many run at once as there are cores.
+failed=()
+pids=()
+names=()
 for name in "${fuzzers[@]}"; do
   echo "fuzz: running the $name fuzzer for ${seconds} s ($(ls "$out/seeds/$name" | wc -l) seeds)"
-  "$out/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=25000 -print_final_stats=1 \
-    -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "$out/seeds/$name" 2>"$out/${name}_fuzzer.log" || {
-    tail -n 60 "$out/${name}_fuzzer.log" >&2
-    echo "fuzz: the $name fuzzer failed; the input is in $out/artifacts/" >&2
-    exit 1
-  }
-  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$out/${name}_fuzzer.log" || true
+  run "$name" &
+  pids+=($!)
+  names+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    sleep 1
+  done
 done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || failed+=("${names[$i]}")
+done
+for name in "${fuzzers[@]}"; do
+  echo "fuzz: $name: $(grep -E '^#[0-9]+.*DONE' "$out/${name}_fuzzer.log" || echo 'stopped')"
+done
+for name in "${failed[@]}"; do
+  tail -n 60 "$out/${name}_fuzzer.log" >&2
+  echo "fuzz: the $name fuzzer failed; the input is in $out/artifacts/" >&2
+done
+[ ${#failed[@]} -eq 0 ] || exit 1
 echo "fuzz: no crash"
