@@ -78,6 +78,14 @@ void BM_CurveDragMoveAndPageRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_CurveDragMoveAndPageRepaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// One movement and the window's pending update, out of line for a profiler.
+[[gnu::noinline]] void updateStep(QWidget* page, QWidget* curve, QPointF start, int i)
+{
+    const double offset = 20.0 + (i % 40);
+    sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(page, QEvent::UpdateRequest);
+}
+
 // Drags band 17 on a shown page; each movement is followed by the window's
 // pending update: only what the movement changed is painted and flushed.
 void dragWithWindowUpdates(benchmark::State& state)
@@ -92,11 +100,8 @@ void dragWithWindowUpdates(benchmark::State& state)
     const QPointF start = markerOf(17);
     sendMouse(curve, QEvent::MouseButtonPress, start, Qt::LeftButton);
     int i = 0;
-    for (auto _ : state) {
-        const double offset = 20.0 + (i++ % 40);
-        sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(page.get(), QEvent::UpdateRequest);
-    }
+    for (auto _ : state)
+        updateStep(page.get(), curve, start, i++);
     sendMouse(curve, QEvent::MouseButtonRelease, start, Qt::NoButton);
     page.reset();
     KeyedDebouncer::cancelAllPending();

@@ -15,6 +15,21 @@ namespace korvell {
 
 namespace {
 constexpr int kSuffixGap = 3;
+bool keepsPictures = true;
+
+// The line edit that draws the text of fields without the focus into their
+// pictures. It is never shown and lives as long as the program (a widget may
+// not outlive the application object, so it is not destroyed at exit).
+QLineEdit& textPainter()
+{
+    static QLineEdit* painter = [] {
+        auto* edit = new QLineEdit;
+        edit->setFrame(false);
+        edit->setAttribute(Qt::WA_DontShowOnScreen);
+        return edit;
+    }();
+    return *painter;
+}
 constexpr int kSmallestPixelSize = 7;
 
 // Runs the field's input filter on every edit; QLineEdit keeps a rewritten text
@@ -201,8 +216,37 @@ QPixmap EntryField::_chrome() const
     return chrome;
 }
 
+void EntryField::setKeepsPictures(bool keeps) { keepsPictures = keeps; }
+
+void EntryField::paintUnfocused(QPainter& painter)
+{
+    painter.drawPixmap(0, 0, _chrome());
+    QLineEdit& edit = textPainter();
+    edit.setFont(font());
+    edit.setPalette(palette());
+    edit.setAlignment(alignment());
+    edit.setTextMargins(textMargins());
+    edit.setPlaceholderText(placeholderText());
+    edit.setText(text());
+    edit.setCursorPosition(cursorPosition());
+    edit.setEnabled(isEnabled());
+    edit.resize(size());
+    edit.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+}
+
 void EntryField::paintEvent(QPaintEvent* event)
 {
+    // Without the focus (no cursor, no selection) the field shows the same
+    // picture until its text or state changes. A hidden text (a password) is
+    // never copied into the shared painter.
+    if (keepsPictures && !hasFocus() && !hasSelectedText() && echoMode() == QLineEdit::Normal) {
+        QPainter painter(this);
+        const PictureKey key{text(),          placeholderText(),        _suffix,          font(),
+                             palette().cacheKey(), textMargins(),       alignment(),      cursorPosition(),
+                             isEnabled()};
+        _picture.draw(painter, *this, key, [this](QPainter& picture) { paintUnfocused(picture); });
+        return;
+    }
     // The unit sits in the right text margin and the outline on the edge, where
     // the line edit draws nothing: both go under its text in one blit.
     {
@@ -210,6 +254,15 @@ void EntryField::paintEvent(QPaintEvent* event)
         painter.drawPixmap(0, 0, _chrome());
     }
     QLineEdit::paintEvent(event);
+}
+
+void EntryField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // The line edit places its text (and maps a click to a character) from
+    // where it last painted it; a field shown from its picture has not painted
+    // since, so it paints now, before the click that gave it the focus lands.
+    repaint();
 }
 
 } // namespace korvell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/widget_picture.h"
+
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -37,8 +39,14 @@ public:
 
     static QColor fillColor(bool enabled);
 
+    // Whether fields without the focus repaint from their kept picture (the
+    // default). Off, every paint goes through the line edit; the tests compare
+    // the two.
+    static void setKeepsPictures(bool keeps);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -47,6 +55,24 @@ private:
     // The field without its text: rounded fill, unit and focus outline.
     QPixmap _chrome() const;
     void fitText();
+    // Paints the look of the field without the focus: the chrome and the text as
+    // the line edit draws it.
+    void paintUnfocused(QPainter& painter);
+
+    // Everything the look without the focus depends on, besides size and ratio.
+    struct PictureKey {
+        QString text;
+        QString placeholder;
+        QString suffix;
+        QFont font;
+        qint64 palette = 0;
+        QMargins margins;
+        Qt::Alignment alignment;
+        int cursor = 0;
+        bool enabled = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    WidgetPicture<PictureKey> _picture;
 
     QString _suffix;
     int _pixelSize = 0;

@@ -49,14 +49,18 @@ QSize IconButton::sizeHint() const { return {_glyphSize, _glyphSize}; }
 
 void IconButton::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
     QColor color = _color;
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.35);
     else if (isDown())
         color = color.darker(130);
-    const QRectF area((width() - _glyphSize) / 2.0, (height() - _glyphSize) / 2.0, _glyphSize, _glyphSize);
-    MaterialIcons::draw(painter, area, _codepoint, color);
+    QPainter painter(this);
+    _picture.draw(painter, *this, PictureKey{_codepoint, color.rgba(), _glyphSize, isEnabled(), isDown()},
+                  [&](QPainter& picture) {
+                      const QRectF area((width() - _glyphSize) / 2.0, (height() - _glyphSize) / 2.0, _glyphSize,
+                                        _glyphSize);
+                      MaterialIcons::draw(picture, area, _codepoint, color);
+                  });
 }
 
 } // namespace korvell

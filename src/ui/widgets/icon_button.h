@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home/scheduled_timer.h"
+#include "ui/widgets/widget_picture.h"
 
 #include <QAbstractButton>
 
@@ -42,6 +43,15 @@ private:
     std::function<void()> _onPressed;
     bool _repeating = false;
     ScheduledTimer _repeat;
+    struct PictureKey {
+        char16_t glyph = 0;
+        QRgb color = 0;
+        int glyphSize = 0;
+        bool enabled = false;
+        bool down = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    WidgetPicture<PictureKey> _picture;
 
     void _repeatWhileHeld(std::chrono::milliseconds after);
 };

@@ -5,6 +5,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/range_hint.h"
+#include "ui/widgets/text_label.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -74,7 +75,7 @@ void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, b
     if (placement == UnitPlacement::Inside) {
         _field->setSuffix(unit);
     } else if (!unit.isEmpty()) {
-        _unitLabel = new QLabel(unit, this);
+        _unitLabel = new TextLabel(unit, this);
         QFont font = _unitLabel->font();
         font.setPixelSize(unitPixelSize);
         _unitLabel->setFont(font);
@@ -343,6 +344,17 @@ bool NumericEntryBox::handleKey(QKeyEvent* event, EntryField* field, const std::
 
 bool NumericEntryBox::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only keys, the wheel and the focus concern the fields; paints and the rest
+    // pass untouched (a page repaint sends one through here per field).
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
     auto* field = qobject_cast<EntryField*>(watched);
     if (!field || !isEntryField(field) || !isAncestorOf(field))
         return QWidget::eventFilter(watched, event);

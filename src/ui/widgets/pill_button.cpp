@@ -76,13 +76,21 @@ QSize PillButton::minimumSizeHint() const { return {2 * kPaddingX, kHeight}; }
 
 void PillButton::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF area = rect();
     QColor fill = backgroundColor();
     if (isEnabled() && isDown())
         fill = fill.lighter(130);
+    const QColor text = textColor();
+    QPainter painter(this);
+    const PictureKey key{this->text(), font(),     fill.rgba(),    text.rgba(),
+                         _leftRadius,  _rightRadius, _textPixelSize, hasFocus()};
+    _picture.draw(painter, *this, key, [&](QPainter& picture) { paintPill(picture, fill, text); });
+}
+
+void PillButton::paintPill(QPainter& painter, const QColor& fill, const QColor& text) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area = rect();
     painter.fillPath(pillPath(area, _leftRadius, _rightRadius), fill);
     if (hasFocus()) {
         painter.setPen(QPen(selectedColor(), 1));
@@ -104,7 +112,7 @@ void PillButton::paintEvent(QPaintEvent*)
         textArea = QRectF(area.center().x() - needed / 2 - 1, area.top(), needed + 2, area.height());
     }
     painter.setFont(f);
-    painter.setPen(textColor());
+    painter.setPen(text);
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/widget_picture.h"
+
 #include <QAbstractButton>
 
 namespace korvell {
@@ -43,9 +45,23 @@ protected:
     void nextCheckState() override {}
 
 private:
+    void paintPill(QPainter& painter, const QColor& fill, const QColor& text) const;
+
     qreal _leftRadius = 25;
     qreal _rightRadius = 25;
     int _textPixelSize = kTextPixelSize;
+    struct PictureKey {
+        QString text;
+        QFont font;
+        QRgb fill = 0;
+        QRgb textColor = 0;
+        qreal leftRadius = 0;
+        qreal rightRadius = 0;
+        int textPixelSize = 0;
+        bool focus = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    WidgetPicture<PictureKey> _picture;
 };
 
 } // namespace korvell

@@ -41,6 +41,12 @@ QColor ChannelChip::backgroundColor() const
 void ChannelChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    _picture.draw(painter, *this, PictureKey{text(), font(), _pixelSize, _edited, isDown()},
+                  [this](QPainter& picture) { paintChip(picture); });
+}
+
+void ChannelChip::paintChip(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF area = rect();

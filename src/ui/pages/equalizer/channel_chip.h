@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/widget_picture.h"
+
 #include <QAbstractButton>
 
 namespace korvell {
@@ -35,8 +37,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintChip(QPainter& painter) const;
+
     bool _edited = false;
     int _pixelSize = kTextPixelSize;
+    struct PictureKey {
+        QString name;
+        QFont font;
+        int pixelSize = 0;
+        bool edited = false;
+        bool down = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    WidgetPicture<PictureKey> _picture;
 };
 
 } // namespace korvell

@@ -29,6 +29,7 @@
 #include "ui/widgets/frequency_box.h"
 #include "ui/widgets/gain_box.h"
 #include "ui/widgets/q_value_box.h"
+#include "ui/widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,12 +55,14 @@ constexpr double kMaxQ = 10.0;
 
 QLabel* barLabel(const QString& text, int pixelSize, bool bold, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new TextLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     ScriptWeight::apply(font, bold ? QFont::Bold : QFont::Normal);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(colours);
     return label;
 }
 
@@ -186,11 +189,16 @@ QWidget* EqualizerPage::_buildCommands()
     _linked->setToolTip(bilingual("Linked: EQ and crossover edits apply to both outputs of the pair",
                                   "联动：EQ与分频的修改同时作用于成对的两个输出"));
     // VOLUME has nothing to do: it names the row of volume boxes beside it, as a label.
-    _volume = new QLabel(bilingual("VOLUME", "音量"), commands);
+    _volume = new TextLabel(bilingual("VOLUME", "音量"), commands);
     _volume->setObjectName(QStringLiteral("volume"));
     _volume->setAlignment(Qt::AlignCenter);
     _volume->setFixedHeight(30);
-    _volume->setStyleSheet(QStringLiteral("QLabel { color: #C9CBD2; font-size: 13px; }"));
+    QFont volumeFont = _volume->font();
+    volumeFont.setPixelSize(13);
+    _volume->setFont(volumeFont);
+    QPalette volumeColours = _volume->palette();
+    volumeColours.setColor(QPalette::WindowText, QColor(0xC9, 0xCB, 0xD2));
+    _volume->setPalette(volumeColours);
     _reset = new ClickButton(bilingual("RESET", "复位"), commands);
     _reset->setObjectName(QStringLiteral("reset"));
     _reset->setToolTip(bilingual("Reset: set every band gain of this output to 0 dB (asks first)",
