@@ -6,8 +6,9 @@
 #include "ui/pages/equalizer/curve_overlays.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/measurement_library.h"
+
+#include "shown_equalizer_page.h"
 
 #include <QApplication>
 #include <QFile>
@@ -64,10 +65,7 @@ void BM_CurveDragWithOverlays(benchmark::State& state)
     MeasurementLibrary::setTarget(TargetCurve::house());
     for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind)
         CurveOverlays::instance().setShown(static_cast<CurveOverlays::Kind>(kind), true);
-    auto page = std::make_unique<EqualizerPage>();
-    page->resize(1280, 600);
-    page->show();
-    QApplication::processEvents();
+    ShownEqualizerPage page;
     EqualizerCurve* curve = page->curve();
     curve->repaint();
 

@@ -5,9 +5,10 @@
 #include "core/util/manual_clock.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/shell/application_style.h"
+
+#include "shown_equalizer_page.h"
 
 #include <QApplication>
 #include <QImage>
@@ -57,10 +58,7 @@ void BM_CurveDragMoveAndPageRepaint(benchmark::State& state)
     // The editors' console lines would land in the report.
     const ConsoleSink previousSink = setConsoleSink([](std::string_view) {});
     DataCenter::restoreDefaults();
-    auto page = std::make_unique<EqualizerPage>();
-    page->resize(1280, 600);
-    page->show();
-    QApplication::processEvents();
+    ShownEqualizerPage page;
     EqualizerCurve* curve = page->curve();
     curve->repaint();
 
@@ -83,17 +81,14 @@ BENCHMARK(BM_CurveDragMoveAndPageRepaint)->Unit(benchmark::kMillisecond)->Measur
 {
     const double offset = 20.0 + (i % 40);
     sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(page, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents(page->window(), QEvent::UpdateRequest);
 }
 
 // Drags band 17 on a shown page; each movement is followed by the window's
 // pending update: only what the movement changed is painted and flushed.
 void dragWithWindowUpdates(benchmark::State& state)
 {
-    auto page = std::make_unique<EqualizerPage>();
-    page->resize(1280, 600);
-    page->show();
-    QApplication::processEvents();
+    ShownEqualizerPage page;
     EqualizerCurve* curve = page->curve();
     curve->repaint();
 

@@ -5,9 +5,10 @@
 #include "ui/pages/equalizer/curve_overlays.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/rta/live_rta.h"
 #include "ui/pages/rta/test_signal_source.h"
+
+#include "shown_equalizer_page.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -41,7 +42,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseBu
     if (wholePage)
         page->repaint();
     else
-        QCoreApplication::sendPostedEvents(page, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(page->window(), QEvent::UpdateRequest);
 }
 
 // A drag on the EQ page while the RTA runs from the simulated car, at the
@@ -64,10 +65,7 @@ void BM_CurveDragWithLiveRta(benchmark::State& state)
     DataCenter::restoreDefaults();
     for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind)
         CurveOverlays::instance().setShown(static_cast<CurveOverlays::Kind>(kind), true);
-    auto page = std::make_unique<EqualizerPage>();
-    page->resize(1280, 600);
-    page->show();
-    QApplication::processEvents();
+    ShownEqualizerPage page;
     EqualizerCurve* curve = page->curve();
 
     TestSignalSource car(signal);

@@ -13,15 +13,23 @@ PageArea::PageArea(QWidget* parent) : QStackedWidget(parent)
 void PageArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
+    paintBackground(painter, rect(), height());
+}
+
+void PageArea::paintBackground(QPainter& painter, const QRect& area, int height)
+{
+    QLinearGradient gradient(0, 0, 0, height);
     gradient.setColorAt(0.0, QColor::fromRgba(0xFF1A1B20));
     gradient.setColorAt(0.5, QColor::fromRgba(0xFF3F4A61));
     gradient.setColorAt(1.0, QColor::fromRgba(0xFF1A1B20));
-    painter.fillRect(rect(), gradient);
+    painter.fillRect(area, gradient);
+    const QRect top = area.intersected(QRect(area.left(), 0, area.width(), 8));
+    if (top.isEmpty())
+        return;
     QLinearGradient shadow(0, 0, 0, 8);
     shadow.setColorAt(0.0, QColor(0, 0, 0, 150));
     shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
-    painter.fillRect(QRect(0, 0, width(), 8), shadow);
+    painter.fillRect(top, shadow);
 }
 
 } // namespace korvell

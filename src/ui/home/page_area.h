@@ -13,6 +13,11 @@ class PageArea : public QStackedWidget {
 public:
     explicit PageArea(QWidget* parent = nullptr);
 
+    // Paints the part area (in the page area's coordinates) of the background
+    // of a page area of the given height: what a child draws over it when it
+    // paints its own background whole.
+    static void paintBackground(QPainter& painter, const QRect& area, int height);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -3,11 +3,16 @@
 #include "core/curve/response_cache.h"
 #include "core/models/equalizer.h"
 #include "core/store/data_center.h"
+#include "ui/home/page_area.h"
 #include "ui/pages/equalizer/plot_geometry.h"
+
+#include "support/qt/image_difference.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +84,40 @@ TEST_F(EqualizerCurveTest, PaintsAMarkerForEveryBandOfTheCurrentChannel)
     EXPECT_EQ(EqualizerCurvePainter::bandMarkers.size(), 36u);
     EXPECT_EQ(curve->painter().bands().size(), 36u);
     EXPECT_EQ(curve->sizeHint(), QSize(700, 300));
+}
+
+// On the page area the plot paints the area's background under its own and
+// covers its rectangle (the area is not painted under it); it must look
+// exactly as its translucent fill over the area's gradient.
+TEST_F(EqualizerCurveTest, OnThePageAreaThePlotLooksAsItsFillOverTheAreasBackground)
+{
+    EXPECT_FALSE(curve->testAttribute(Qt::WA_OpaquePaintEvent)); // on its own it shows what lies under it
+    PageArea area;
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 40, 10, 10);
+    auto* onPage = new EqualizerCurve({}, ResponseCache::freqGainPairs(), page);
+    layout->addWidget(onPage);
+    area.addWidget(page);
+    area.resize(800, 400);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    onPage->repaint();
+    EXPECT_TRUE(onPage->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    const QPoint offset = onPage->mapTo(&area, QPoint(0, 0));
+    const QImage shown = area.grab(QRect(offset, onPage->size())).toImage();
+    QImage expected(onPage->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.translate(-offset);
+        PageArea::paintBackground(painter, QRect(offset, onPage->size()), area.height());
+        painter.resetTransform();
+        EqualizerCurvePainter translucent(onPage->painter().highlightedBand(), onPage->painter().bands(),
+                                          ResponseCache::freqGainPairs());
+        translucent.paint(painter, QSizeF(onPage->size()));
+    }
+    EXPECT_LE(testing::largestChannelDifference(shown, expected), 1);
 }
 
 TEST_F(EqualizerCurveTest, DragReportsEveryMovementAndOnceFinalOnRelease)

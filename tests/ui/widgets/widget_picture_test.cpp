@@ -5,6 +5,7 @@
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/text_label.h"
 
+#include "support/qt/image_difference.h"
 #include "widget_harness.h"
 
 #include <QImage>
@@ -30,22 +31,6 @@ protected:
 
     static QImage look(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-    // The largest difference of any colour channel between two images of one size.
-    static int largestDifference(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return 256;
-        int largest = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            }
-        return largest;
-    }
-
     // The field as kept in its picture and as the line edit paints it.
     static void expectSameAsFresh(EntryField* field, const std::string& what)
     {
@@ -53,7 +38,7 @@ protected:
         EntryField::setKeepsPictures(false);
         const QImage fresh = look(field);
         EntryField::setKeepsPictures(true);
-        EXPECT_LE(largestDifference(kept, fresh), 1) << what;
+        EXPECT_LE(testing::largestChannelDifference(kept, fresh), 1) << what;
     }
 
     static void expectSameAsFresh(TextLabel* label, const std::string& what, int tolerance = 1)
@@ -62,7 +47,7 @@ protected:
         TextLabel::setKeepsPictures(false);
         const QImage fresh = look(label);
         TextLabel::setKeepsPictures(true);
-        EXPECT_LE(largestDifference(kept, fresh), tolerance) << what;
+        EXPECT_LE(testing::largestChannelDifference(kept, fresh), tolerance) << what;
     }
 };
 

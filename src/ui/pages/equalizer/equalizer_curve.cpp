@@ -3,6 +3,7 @@
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
 #include "core/store/data_center.h"
+#include "ui/home/page_area.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 
 #include <QApplication>
@@ -58,6 +59,20 @@ std::vector<CurveBand> EqualizerCurve::_currentBands() const
 
 void EqualizerCurve::paintEvent(QPaintEvent*)
 {
+    // Straight on the page area's background (no ancestor between fills one of
+    // its own), the plot paints that background itself and covers its area:
+    // the page area is not painted under it.
+    const PageArea* area = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget()) {
+        area = qobject_cast<const PageArea*>(ancestor);
+        if (!area && (ancestor->autoFillBackground() || ancestor->testAttribute(Qt::WA_StyledBackground)
+                      || ancestor->testAttribute(Qt::WA_StyleSheet)))
+            break;
+    }
+    if (area)
+        _painter->setPageUnderlay(mapTo(area, QPoint(0, 0)), area->height());
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != (area != nullptr))
+        setAttribute(Qt::WA_OpaquePaintEvent, area != nullptr);
     QPainter painter(this);
     _painter->paint(painter, QSizeF(size()));
 }

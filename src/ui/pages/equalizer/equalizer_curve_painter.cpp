@@ -1,5 +1,6 @@
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 
+#include "ui/home/page_area.h"
 #include "ui/pages/equalizer/curve_overlays.h"
 #include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/localization/bilingual.h"
@@ -192,16 +193,25 @@ const QImage& EqualizerCurvePainter::_backdrop(QSizeF size, qreal dpr) const
         QSizeF size;
         qreal dpr = 0;
         QFont font;
+        std::optional<PageUnderlay> underlay;
         QImage image;
     };
     static Cache cache;
-    if (cache.size == size && cache.dpr == dpr && cache.font == _labelFont && !cache.image.isNull())
+    if (cache.size == size && cache.dpr == dpr && cache.font == _labelFont && cache.underlay == _underlay
+        && !cache.image.isNull())
         return cache.image;
 
-    QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Over its page's background the backdrop is opaque, and copied rather
+    // than blended on every paint.
+    QImage image((size * dpr).toSize(), _underlay ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    if (_underlay) {
+        painter.translate(-_underlay->offset);
+        PageArea::paintBackground(painter, QRect(_underlay->offset, size.toSize()), _underlay->pageHeight);
+        painter.resetTransform();
+    }
     const PlotGeometry plot(size);
     const double w = size.width();
     const double h = size.height();
@@ -232,7 +242,7 @@ const QImage& EqualizerCurvePainter::_backdrop(QSizeF size, qreal dpr) const
         _drawCentred(painter, QString::fromLatin1(gainLabels[k]), QPointF(12.5, plot.levelY(k)), _labelFont);
     painter.end();
 
-    cache = {size, dpr, _labelFont, image};
+    cache = {size, dpr, _labelFont, _underlay, image};
     return cache.image;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -81,6 +82,11 @@ public:
     int selectedBand() const { return _selectedBand; }
     const std::vector<CurveBand>& bands() const { return _bands; }
 
+    // The plot lies at offset in a page area of this height and paints that
+    // background under its own, so it covers its area whole (nothing under it
+    // needs painting). Without it the plot's fill is translucent.
+    void setPageUnderlay(QPoint offset, int pageHeight) { _underlay = PageUnderlay{offset, pageHeight}; }
+
     // Paints the whole plot into an area of the given size and replaces bandMarkers.
     void paint(QPainter& painter, QSizeF size) const;
 
@@ -101,6 +107,12 @@ private:
     const QImage& _markerSprite(int band, qreal dpr) const;
     void _drawCentred(QPainter& painter, const QString& text, QPointF centre, const QFont& font) const;
 
+    struct PageUnderlay {
+        QPoint offset;
+        int pageHeight = 0;
+        bool operator==(const PageUnderlay&) const = default;
+    };
+    std::optional<PageUnderlay> _underlay;
     int _highlightedBand;
     int _selectedBand = -1;
     QString _dragReadout;
