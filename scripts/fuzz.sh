@@ -147,11 +147,13 @@ if [ -z "$(ls -A "$out/seeds/preset")" ]; then
 fi
 
 # Sound seeds are whole small files, so their fuzzer reads longer inputs; a
-# 64 KB input has no business allocating 256 MB at once.
+# 64 KB input has no business allocating 256 MB at once. libsndfile's MP3
+# decoder writes a line to stderr for every broken frame: the fuzzer's own
+# output and the sanitizers' reports still reach the log.
 declare -A options=(
   [receive]="-max_len=25000"
   [preset]="-max_len=25000"
-  [sound_file]="-max_len=65536 -malloc_limit_mb=256 -dict=fuzz/sound_file.dict"
+  [sound_file]="-max_len=65536 -malloc_limit_mb=256 -dict=fuzz/sound_file.dict -close_fd_mask=2"
   [calibration]="-max_len=25000 -dict=fuzz/calibration.dict"
 )
 run() {
