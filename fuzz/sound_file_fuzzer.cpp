@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the sound-file reader of the analyser's test source,
-// through the same decoding the file path uses. A read sound must be what the
-// analyser can take (a rate it accepts, a sane channel count, finite samples
-// within the bound, no more frames than allowed); a refused one must say why.
+// from memory and from a file holding the same bytes: both must give the same
+// result. A read sound must be what the analyser can take (a rate it accepts, a
+// sane channel count, finite samples within the bound, no more frames than
+// allowed); a refused one must say why.
 
 #include "core/rta/audio_file_reader.h"
 #include "core/rta/rta_settings.h"
@@ -9,7 +10,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <span>
+#include <string>
+#include <unistd.h>
 
 using namespace korvell;
 
@@ -19,11 +24,32 @@ namespace {
 // compressed silence can hold millions of frames) stay quick; the same code cuts.
 constexpr std::size_t kFrames = std::size_t{1} << 18;
 
+std::string scratchPath;
+
+bool same(const AudioFileResult& a, const AudioFileResult& b)
+{
+    return a.problem == b.problem && a.detail == b.detail && a.samples == b.samples && a.sampleRate == b.sampleRate &&
+           a.channels == b.channels && a.shortened == b.shortened;
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    scratchPath =
+        (std::filesystem::temp_directory_path() / ("korvell-sound-fuzz-" + std::to_string(::getpid()))).string();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const AudioFileResult read = AudioFileReader::read(std::span(data, size), kFrames);
+    if (std::FILE* file = std::fopen(scratchPath.c_str(), "wb")) {
+        const bool written = std::fwrite(data, 1, size, file) == size;
+        if (std::fclose(file) == 0 && written && !same(read, AudioFileReader::read(scratchPath, kFrames)))
+            __builtin_trap(); // the file and its bytes in memory read differently
+        std::remove(scratchPath.c_str());
+    }
     if (!read) {
         if (read.detail.empty() || !read.samples.empty() || read.shortened)
             __builtin_trap(); // a refusal without a reason, or with half a sound

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -70,10 +71,10 @@ struct MemorySource {
     static sf_count_t seek(sf_count_t offset, int whence, void* self)
     {
         auto* source = static_cast<MemorySource*>(self);
-        const sf_count_t size = length(self);
-        const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? size : 0;
-        // A hostile offset must not wrap around; outside the bytes is refused.
-        if (offset < -base || offset > size - base)
+        const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? length(self) : 0;
+        // As in a file: before the start is refused, past the end is allowed
+        // (reads there give nothing); a hostile offset must not wrap around.
+        if (offset < -base || offset > std::numeric_limits<sf_count_t>::max() - base)
             return -1;
         source->position = base + offset;
         return source->position;
@@ -81,7 +82,7 @@ struct MemorySource {
     static sf_count_t read(void* to, sf_count_t count, void* self)
     {
         auto* source = static_cast<MemorySource*>(self);
-        const sf_count_t left = length(self) - source->position;
+        const sf_count_t left = std::max<sf_count_t>(0, length(self) - source->position);
         const sf_count_t n = std::clamp<sf_count_t>(count, 0, left);
         if (n > 0)
             std::memcpy(to, source->bytes.data() + source->position, static_cast<std::size_t>(n));
