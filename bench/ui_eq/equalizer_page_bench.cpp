@@ -81,6 +81,9 @@ BENCHMARK(BM_CurveDragMoveAndPageRepaint)->Unit(benchmark::kMillisecond)->Measur
 {
     const double offset = 20.0 + (i % 40);
     sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
+    // The curve asks for the part the movement changed once its events are
+    // handled; the window then paints and flushes it.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(page->window(), QEvent::UpdateRequest);
 }
 

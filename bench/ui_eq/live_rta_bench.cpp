@@ -41,8 +41,10 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseBu
         source.advance(kTickSamples);
     if (wholePage)
         page->repaint();
-    else
+    else {
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(page->window(), QEvent::UpdateRequest);
+    }
 }
 
 // A drag on the EQ page while the RTA runs from the simulated car, at the

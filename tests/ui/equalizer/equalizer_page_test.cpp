@@ -15,6 +15,8 @@
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "support/core/host_fixture.h"
+#include "support/qt/image_difference.h"
+#include "ui/home/page_area.h"
 #include "ui/home/selector_box.h"
 #include "ui/pages/equalizer/band_column.h"
 #include "ui/pages/equalizer/channel_chip.h"
@@ -35,6 +37,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -165,6 +169,61 @@ TEST_F(EqualizerPageTest, DestroyingThePageWhileAGainIsTypedChangesNothing)
     clock.advance(std::chrono::seconds(1));
     flushWrites();
     EXPECT_EQ(writtenFrames().size(), sentBefore);
+}
+
+// Notes the area of every paint a widget gets.
+class PaintedAreas : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> areas;
+};
+
+// A drag movement repaints only what it changed: the screen must then show
+// exactly what a paint of the whole plot shows, movement after movement.
+TEST_F(EqualizerPageTest, ADragRepaintsWhatItChangedAndTheScreenShowsTheWholePlot)
+{
+    PageArea area;
+    auto* shown = new EqualizerPage;
+    area.addWidget(shown);
+    area.resize(1280, 470);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QApplication::processEvents();
+    EqualizerCurve* plot = shown->curve();
+    plot->repaint();
+    PaintedAreas painted;
+    plot->installEventFilter(&painted);
+
+    const QPoint from = markerOf(17);
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    const QPoint steps[] = {{30, -10}, {60, -25}, {90, -40}, {40, 30}, {-80, 20}, {-81, 21}};
+    for (const QPoint& step : steps) {
+        QTest::mouseMove(plot, from + step);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QPoint at = plot->mapTo(&area, QPoint(0, 0));
+        const QImage onScreen =
+            area.screen()->grabWindow(area.winId(), at.x(), at.y(), plot->width(), plot->height()).toImage();
+        // Where the line moved by at most a hundredth of a pixel the screen may
+        // keep it; both lines lie within the tenth of a pixel the line is
+        // thinned to, a few levels on its antialiased edge. A stale marker,
+        // readout or piece of line differs by a hundred levels and more.
+        plot->removeEventFilter(&painted);
+        EXPECT_LE(testing::largestChannelDifference(onScreen, plot->grab().toImage()), 12)
+            << step.x() << "," << step.y();
+        plot->installEventFilter(&painted);
+    }
+    plot->removeEventFilter(&painted);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, from + steps[5]);
+    ASSERT_FALSE(painted.areas.empty());
+    // The last, one-pixel movement changed a narrow part of the plot.
+    const QRect last = painted.areas.back().boundingRect();
+    EXPECT_LT(last.width(), plot->width() / 2);
 }
 
 TEST_F(EqualizerPageTest, DragAboveThePlotStoresTheTopAndSendsOnceOnRelease)

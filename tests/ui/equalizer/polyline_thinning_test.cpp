@@ -59,6 +59,37 @@ TEST(PolylineThinning, KeepsEveryPointWithinTheToleranceAndTheEnds)
     }
 }
 
+// A drag redraws only the part of the line its change reaches; with fixed
+// anchors the thinned line elsewhere is exactly the one drawn before.
+TEST(PolylineThinning, FixedAnchorsKeepAChangeFromMovingTheLineElsewhere)
+{
+    const auto ripple = [](double x) { return 80.0 + 3.0 * std::sin(x / 15.0); };
+    const QPolygonF original = sampled(ripple);
+    QPolygonF changed = original;
+    for (qsizetype i = 300; i <= 310; ++i)
+        changed[i].ry() -= 20.0;
+    constexpr qsizetype kEvery = 32;
+    const QPolygonF before = PolylineThinning::thin(original, 0.1, kEvery);
+    const QPolygonF after = PolylineThinning::thin(changed, 0.1, kEvery);
+    EXPECT_LE(largestDeviation(original, before), 0.1 + 1e-9);
+    EXPECT_LE(largestDeviation(changed, after), 0.1 + 1e-9);
+    for (qsizetype i = 0; i < original.size(); i += kEvery)
+        EXPECT_TRUE(before.contains(original[i])) << i;
+    // The fixed anchors around the change: 288 and 320.
+    const auto outside = [&](const QPolygonF& line) {
+        QPolygonF kept;
+        for (const QPointF& point : line)
+            if (point.x() <= original[288].x() || point.x() >= original[320].x())
+                kept.append(point);
+        return kept;
+    };
+    EXPECT_EQ(outside(before), outside(after));
+    // Without them the greedy runs after the change start elsewhere.
+    const auto afterFree = PolylineThinning::thin(changed, 0.1);
+    const auto beforeFree = PolylineThinning::thin(original, 0.1);
+    EXPECT_NE(outside(beforeFree), outside(afterFree));
+}
+
 TEST(PolylineThinning, KeepsASharpCorner)
 {
     const QPolygonF corner{{0, 50}, {1, 50}, {2, 50}, {3, 50}, {4, 10}, {5, 10}, {6, 10}};

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -42,7 +43,24 @@ void EqualizerCurve::rebuild()
                                                                     equalizer.qValue(channel, _draggedBand)),
                                  _pointerAt);
     }
-    update();
+    if (_dragging)
+        _updateChanged();
+    else
+        update();
+}
+
+void EqualizerCurve::_updateChanged()
+{
+    if (_changedUpdatePending)
+        return;
+    _changedUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _changedUpdatePending = false;
+            update(CurveFrame::repaintTo(_shownFrame, CurveFrame(*_painter, _points, QSizeF(size()))));
+        },
+        Qt::QueuedConnection);
 }
 
 std::vector<CurveBand> EqualizerCurve::_currentBands() const
@@ -57,7 +75,7 @@ std::vector<CurveBand> EqualizerCurve::_currentBands() const
     return bands;
 }
 
-void EqualizerCurve::paintEvent(QPaintEvent*)
+void EqualizerCurve::paintEvent(QPaintEvent* event)
 {
     // Straight on the page area's background (no ancestor between fills one of
     // its own), the plot paints that background itself and covers its area:
@@ -75,6 +93,9 @@ void EqualizerCurve::paintEvent(QPaintEvent*)
         setAttribute(Qt::WA_OpaquePaintEvent, area != nullptr);
     QPainter painter(this);
     _painter->paint(painter, QSizeF(size()));
+    // A paint of the whole plot is the new starting point of what a drag changes.
+    if ((QRegion(rect()) - event->region()).isEmpty())
+        _shownFrame = CurveFrame(*_painter, _points, QSizeF(size()));
 }
 
 void EqualizerCurve::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/listener_handle.h"
+#include "ui/pages/equalizer/curve_frame.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 
 #include <QPoint>
@@ -67,7 +68,8 @@ public:
     int dragFrequency() const { return _dragFrequency; }
     const EqualizerCurvePainter& painter() const { return *_painter; }
 
-    // A new painter with fresh band values and the hovered band, then a redraw.
+    // A new painter with fresh band values and the hovered band, then a redraw:
+    // during a drag of what the movement changed, otherwise of the whole plot.
     void rebuild();
 
 protected:
@@ -86,6 +88,10 @@ private:
     void _dragTo(QPointF position, bool fine);
     // The available band whose marker is at position, or -1.
     int _availableBandAt(QPointF position) const;
+    // Asks for a repaint of what changed since the frame last asked for, once
+    // the event loop is back: the response cache is brought up to date after
+    // the store's notification that rebuilt the painter.
+    void _updateChanged();
 
     BandDragged _onBandDragged;
     std::function<void()> _onDragCancelled;
@@ -114,6 +120,8 @@ private:
     double _startGain = 0.0;  // the dragged band when the drag began, for Esc and the axis lock
     int _startFrequency = 20;
     AxisLock _axisLock = AxisLock::None;
+    CurveFrame _shownFrame; // what the screen shows once the repaints asked for are done
+    bool _changedUpdatePending = false;
 };
 
 } // namespace korvell

@@ -97,7 +97,7 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
         response.append(QPointF(plot.x(point.frequency), plot.y(std::max(point.gain, PlotGeometry::kBottomGain))));
     // A tenth of a device pixel off the exact points cannot be seen; the
     // segments this drops are most of the line's cost on every drag movement.
-    response = PolylineThinning::thin(response, 0.1 / dpr);
+    response = PolylineThinning::thin(response, 0.1 / dpr, kLineAnchorEvery);
     // Hairlines shifted half a pixel up, down, left and right make the 2-pixel
     // line: hairlines take the rasteriser's fast path, while a wide pen would be
     // stroked as an outline on every drag movement.
@@ -154,13 +154,7 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     }
 
     if (!_dragReadout.isEmpty()) {
-        // Up and to the right of the pointer, kept inside the plot.
-        const QFontMetricsF metrics(_labelFont);
-        const QSizeF box(metrics.horizontalAdvance(_dragReadout) + 12.0, metrics.height() + 6.0);
-        QPointF corner = _readoutPointer + QPointF(14.0, -14.0 - box.height());
-        corner.setX(std::clamp(corner.x(), 0.0, std::max(0.0, w - box.width())));
-        corner.setY(std::clamp(corner.y(), 0.0, std::max(0.0, h - box.height())));
-        const QRectF area(corner, box);
+        const QRectF area = readoutBox(size);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 200));
@@ -171,18 +165,11 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
         painter.drawText(area, Qt::AlignCenter, _dragReadout);
     }
 
-    // While a drag shows its readout, that readout carries the band's values;
-    // the short values above the marker would only overlap it.
-    if (_highlightedBand != -1 && _dragReadout.isEmpty()) {
-        const auto highlighted = std::find_if(markers.begin(), markers.end(), [this](const BandMarker& marker) {
-            return marker.band == _highlightedBand;
-        });
-        if (highlighted != markers.end()) {
-            painter.setRenderHint(QPainter::TextAntialiasing, true);
-            painter.setPen(Qt::white);
-            _drawCentred(painter, hoverText(*highlighted),
-                         QPointF(highlighted->position.x(), highlighted->position.y() - 12), _labelFont);
-        }
+    if (const std::optional<BandMarker> highlighted = _shownHover(plot)) {
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(Qt::white);
+        _drawCentred(painter, hoverText(*highlighted),
+                     QPointF(highlighted->position.x(), highlighted->position.y() - 12), _labelFont);
     }
     painter.restore();
 }
@@ -334,17 +321,55 @@ QString EqualizerCurvePainter::shortestDecimal(double value)
     return text;
 }
 
-void EqualizerCurvePainter::_drawCentred(QPainter& painter, const QString& text, QPointF centre,
-                                         const QFont& font) const
+QRectF EqualizerCurvePainter::_centredBox(const QString& text, QPointF centre, const QFont& font)
 {
     const QFontMetricsF metrics(font);
     const QRectF bounds =
         metrics.boundingRect(QRectF(0, 0, kMaxTextWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text);
     const double width = std::ceil(bounds.width());
     const double height = std::ceil(bounds.height());
-    const QRectF box(centre.x() - width / 2.0, centre.y() - height / 2.0 - 1.0, width, height);
+    return {centre.x() - width / 2.0, centre.y() - height / 2.0 - 1.0, width, height};
+}
+
+void EqualizerCurvePainter::_drawCentred(QPainter& painter, const QString& text, QPointF centre,
+                                         const QFont& font) const
+{
     painter.setFont(font);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.drawText(_centredBox(text, centre, font), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+QRectF EqualizerCurvePainter::readoutBox(QSizeF size) const
+{
+    if (_dragReadout.isEmpty())
+        return {};
+    // Up and to the right of the pointer, kept inside the plot.
+    const QFontMetricsF metrics(_labelFont);
+    const QSizeF box(metrics.horizontalAdvance(_dragReadout) + 12.0, metrics.height() + 6.0);
+    QPointF corner = _readoutPointer + QPointF(14.0, -14.0 - box.height());
+    corner.setX(std::clamp(corner.x(), 0.0, std::max(0.0, size.width() - box.width())));
+    corner.setY(std::clamp(corner.y(), 0.0, std::max(0.0, size.height() - box.height())));
+    return {corner, box};
+}
+
+std::optional<BandMarker> EqualizerCurvePainter::_shownHover(const PlotGeometry& plot) const
+{
+    // While a drag shows its readout, that readout carries the band's values;
+    // the short values above the marker would only overlap it.
+    if (_highlightedBand == -1 || !_dragReadout.isEmpty())
+        return std::nullopt;
+    for (const CurveBand& band : _bands)
+        if (band.band == _highlightedBand)
+            return BandMarker{band.band, QPointF(plot.x(band.frequency), plot.y(band.gain)), band.gain,
+                              band.frequency, band.q};
+    return std::nullopt;
+}
+
+QRectF EqualizerCurvePainter::hoverBox(QSizeF size) const
+{
+    const std::optional<BandMarker> marker = _shownHover(PlotGeometry(size));
+    if (!marker)
+        return {};
+    return _centredBox(hoverText(*marker), QPointF(marker->position.x(), marker->position.y() - 12), _labelFont);
 }
 
 } // namespace korvell

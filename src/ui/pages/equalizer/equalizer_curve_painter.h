@@ -20,6 +20,8 @@ class QPainter;
 
 namespace korvell {
 
+class PlotGeometry;
+
 // One band of the channel on the plot, as the Equalizer notifier reports it.
 struct CurveBand {
     int band = 0;      // 0..35
@@ -54,6 +56,9 @@ public:
     static constexpr double kHitRadius = 10.0;
     // Text boxes are laid out at most this wide.
     static constexpr double kMaxTextWidth = 100.0;
+    // The response line is thinned between fixed points this many samples
+    // apart, so a change of some bands redraws the line near them only.
+    static constexpr qsizetype kLineAnchorEvery = 32;
 
     static const std::array<int, kGridLineCount> gridFrequencies;
     static const std::array<std::pair<int, const char*>, kLabelCount> frequencyLabels;
@@ -90,6 +95,11 @@ public:
     // Paints the whole plot into an area of the given size and replaces bandMarkers.
     void paint(QPainter& painter, QSizeF size) const;
 
+    // Where a paint of that size draws the drag readout and the hovered band's
+    // values (empty when it draws none).
+    QRectF readoutBox(QSizeF size) const;
+    QRectF hoverBox(QSizeF size) const;
+
     // The marker of bandMarkers nearest to point within the hit radius, if
     // any; of markers equally near, the selected band's, then the hovered
     // band's, then the first drawn (lower frequency).
@@ -106,6 +116,9 @@ private:
     // A band's marker: the filled circle with its number.
     const QImage& _markerSprite(int band, qreal dpr) const;
     void _drawCentred(QPainter& painter, const QString& text, QPointF centre, const QFont& font) const;
+    static QRectF _centredBox(const QString& text, QPointF centre, const QFont& font);
+    // The hovered band's marker when its values are shown over it.
+    std::optional<BandMarker> _shownHover(const PlotGeometry& plot) const;
 
     struct PageUnderlay {
         QPoint offset;

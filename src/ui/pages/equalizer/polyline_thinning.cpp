@@ -5,7 +5,7 @@
 
 namespace korvell {
 
-QPolygonF PolylineThinning::thin(const QPolygonF& points, qreal tolerance)
+QPolygonF PolylineThinning::thin(const QPolygonF& points, qreal tolerance, qsizetype anchorEvery)
 {
     const qsizetype count = points.size();
     if (count < 3 || !(tolerance > 0))
@@ -39,6 +39,12 @@ QPolygonF PolylineThinning::thin(const QPolygonF& points, qreal tolerance)
         lowest = std::max(lowest, (point.y() - tolerance - anchor.y()) / run);
         highest = std::min(highest, (point.y() + tolerance - anchor.y()) / run);
         last = point;
+        if (anchorEvery > 0 && i % anchorEvery == 0 && i + 1 < count) {
+            anchor = point;
+            kept.append(anchor);
+            lowest = -kAny;
+            highest = kAny;
+        }
     }
     kept.append(last);
     return kept;

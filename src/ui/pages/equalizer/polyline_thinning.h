@@ -12,8 +12,11 @@ class PolylineThinning {
 public:
     // Keeps the first and the last point, and every point the result must pass
     // within `tolerance` (vertically) of. A polyline whose x does not strictly
-    // rise is returned as it is.
-    static QPolygonF thin(const QPolygonF& points, qreal tolerance);
+    // rise is returned as it is. With anchorEvery > 0 every point whose index
+    // is a multiple of it is kept too: the line between two such points then
+    // depends on the points between them only, so a change of some points
+    // changes the drawn line between the fixed points around them, nowhere else.
+    static QPolygonF thin(const QPolygonF& points, qreal tolerance, qsizetype anchorEvery = 0);
 };
 
 } // namespace korvell
