@@ -78,7 +78,7 @@ void BM_CurveDragWithOverlays(benchmark::State& state)
     for (auto _ : state) {
         const double offset = 20.0 + (i++ % 40);
         sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
-        page->repaint();
+        ShownEqualizerPage::repaintWhole(page.get());
     }
     sendMouse(curve, QEvent::MouseButtonRelease, start, Qt::NoButton);
     page.reset();

@@ -40,11 +40,11 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseBu
 // One movement, back and forth over 40 pixels so that every movement changes
 // gain and frequency, and the synchronous repaint of the whole page. Kept out of
 // line so a profiler can count one call per movement.
-[[gnu::noinline]] void dragStep(QWidget* page, QWidget* curve, QPointF start, int i)
+[[gnu::noinline]] void dragStep(EqualizerPage* page, QWidget* curve, QPointF start, int i)
 {
     const double offset = 20.0 + (i % 40);
     sendMouse(curve, QEvent::MouseMove, start + QPointF(offset, -offset / 2.0), Qt::LeftButton);
-    page->repaint();
+    ShownEqualizerPage::repaintWhole(page);
 }
 
 // One drag movement on the curve of a shown EQ page at the window's size, from

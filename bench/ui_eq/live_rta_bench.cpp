@@ -29,7 +29,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseBu
 
 // One movement, the feeds due by then and the window's update or repaint;
 // out of line so a profiler can count one call per movement.
-[[gnu::noinline]] void dragWithRta(QWidget* page, QWidget* curve, QPointF start, TestSignalSource& source,
+[[gnu::noinline]] void dragWithRta(EqualizerPage* page, QWidget* curve, QPointF start, TestSignalSource& source,
                                    long long& movements, long long& feeds, bool wholePage)
 {
     constexpr int kTickSamples = TestSignalSource::kSampleRate / 50;
@@ -40,7 +40,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseBu
     for (; feeds < movements * 50 / 60; ++feeds)
         source.advance(kTickSamples);
     if (wholePage)
-        page->repaint();
+        ShownEqualizerPage::repaintWhole(page);
     else {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(page->window(), QEvent::UpdateRequest);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home/page_area.h"
+#include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_page.h"
 
 #include <QApplication>
@@ -22,6 +23,13 @@ public:
     }
 
     EqualizerPage* get() const { return _page; }
+    // Paints every widget of the page at once. The plot covers its area and
+    // keeps what it shows, so a repaint of the page alone would leave it out.
+    static void repaintWhole(EqualizerPage* page)
+    {
+        page->curve()->update();
+        page->repaint();
+    }
     EqualizerPage* operator->() const { return _page; }
     void reset()
     {

@@ -92,7 +92,7 @@ void EqualizerCurve::paintEvent(QPaintEvent* event)
     if (testAttribute(Qt::WA_OpaquePaintEvent) != (area != nullptr))
         setAttribute(Qt::WA_OpaquePaintEvent, area != nullptr);
     QPainter painter(this);
-    _painter->paint(painter, QSizeF(size()));
+    _painter->paint(painter, QSizeF(size()), event->rect());
     // A paint of the whole plot is the new starting point of what a drag changes.
     if ((QRegion(rect()) - event->region()).isEmpty())
         _shownFrame = CurveFrame(*_painter, _points, QSizeF(size()));

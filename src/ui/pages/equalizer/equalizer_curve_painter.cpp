@@ -5,6 +5,7 @@
 #include "ui/pages/equalizer/output_curve_overlays.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/plot_geometry.h"
+#include "ui/pages/equalizer/polyline_outline.h"
 #include "ui/pages/equalizer/polyline_thinning.h"
 
 #include <QFontMetricsF>
@@ -74,7 +75,7 @@ EqualizerCurvePainter::EqualizerCurvePainter(int highlightedBand, std::vector<Cu
                      [](const CurveBand& a, const CurveBand& b) { return a.frequency < b.frequency; });
 }
 
-void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
+void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size, const QRect& exposed) const
 {
     const PlotGeometry plot(size);
     const double w = size.width();
@@ -90,26 +91,39 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size) const
     OutputCurveOverlays::instance().paint(painter, plot);
     CurveOverlays::instance().paint(painter, plot, _points);
 
-    // The response; losses below the bottom of the axis are held on it.
+    // The response; losses below the bottom of the axis are held on it. Of a
+    // part of the plot, the samples between the fixed points of the thinning
+    // around it: the line there is drawn as in a paint of the whole.
+    const auto count = static_cast<qsizetype>(_points.size());
+    qsizetype from = 0;
+    qsizetype to = count - 1;
+    if (!exposed.isEmpty() && count > 0) {
+        const auto xOf = [&](qsizetype i) { return plot.x(_points[static_cast<std::size_t>(i)].frequency); };
+        // The line reaches two pixels and its antialiasing beyond its samples.
+        const double left = exposed.left() - 3.0;
+        const double right = exposed.right() + 4.0;
+        while (from + kLineAnchorEvery <= to && xOf(from + kLineAnchorEvery) < left)
+            from += kLineAnchorEvery;
+        qsizetype end = from;
+        while (end < to && xOf(end) <= right)
+            end = std::min(to, end + kLineAnchorEvery);
+        to = end;
+    }
     QPolygonF response;
-    response.reserve(static_cast<qsizetype>(_points.size()));
-    for (const FreqGain& point : _points)
+    response.reserve(to - from + 1);
+    for (qsizetype i = from; i <= to; ++i) {
+        const FreqGain& point = _points[static_cast<std::size_t>(i)];
         response.append(QPointF(plot.x(point.frequency), plot.y(std::max(point.gain, PlotGeometry::kBottomGain))));
+    }
     // A tenth of a device pixel off the exact points cannot be seen; the
     // segments this drops are most of the line's cost on every drag movement.
     response = PolylineThinning::thin(response, 0.1 / dpr, kLineAnchorEvery);
-    // Hairlines shifted half a pixel up, down, left and right make the 2-pixel
-    // line: hairlines take the rasteriser's fast path, while a wide pen would be
-    // stroked as an outline on every drag movement.
-    QPen line(responseColour(), 1.0);
-    line.setCosmetic(true);
+    // Two pixels wide: its outline, filled.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(line);
-    for (const QPointF shift : {QPointF(0, -0.5), QPointF(0, 0.5), QPointF(-0.5, 0), QPointF(0.5, 0)}) {
-        painter.translate(shift);
-        painter.drawPolyline(response);
-        painter.translate(-shift);
-    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(responseColour());
+    painter.drawPolygon(PolylineOutline::around(response, 1.0), Qt::WindingFill);
+    painter.setBrush(Qt::NoBrush);
 
     // Markers sit at each band's own frequency and gain, not on the response.
     std::vector<BandMarker> markers;

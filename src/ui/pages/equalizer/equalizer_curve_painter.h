@@ -92,8 +92,10 @@ public:
     // needs painting). Without it the plot's fill is translucent.
     void setPageUnderlay(QPoint offset, int pageHeight) { _underlay = PageUnderlay{offset, pageHeight}; }
 
-    // Paints the whole plot into an area of the given size and replaces bandMarkers.
-    void paint(QPainter& painter, QSizeF size) const;
+    // Paints the plot into an area of the given size and replaces bandMarkers.
+    // With exposed, the part the paint may change (the painter is clipped to
+    // it), the response line is built and drawn for that part only.
+    void paint(QPainter& painter, QSizeF size, const QRect& exposed = QRect()) const;
 
     // Where a paint of that size draws the drag readout and the hovered band's
     // values (empty when it draws none).
