@@ -89,11 +89,13 @@ done
 { printf '\001\000\001'; head -c 17880 /dev/zero; } >"$out/seeds/receive/download-v1"
 
 # The value's low bytes, least significant first (or most with order=big).
+# Shell built-ins only: a seed file takes no process per byte.
 bytes() {
-  local value=$1 count=$2 order=${3:-little} i shift
+  local value=$1 count=$2 order=${3:-little} i shift octal
   for ((i = 0; i < count; i++)); do
-    shift=$([ "$order" = big ] && echo $((8 * (count - 1 - i))) || echo $((8 * i)))
-    printf "\\$(printf '%03o' $(((value >> shift) & 255)))"
+    if [ "$order" = big ]; then shift=$((8 * (count - 1 - i))); else shift=$((8 * i)); fi
+    printf -v octal '%03o' $(((value >> shift) & 255))
+    printf "\\$octal"
   done
 }
 # count samples of a sawtooth of the given bits (32: float), in that byte order.
