@@ -79,7 +79,8 @@ done
 # Seeds: complete download bodies of protocols 2 and 1 (all zero but the code and
 # the version), wrapped into a valid frame by the fuzzer's odd first byte, so the
 # mutations reach every part of the decoder; small sound files of each common
-# layout; calibration files as makers write them. Then whatever the tests left
+# layout and of every encoding libsndfile writes; calibration files as makers
+# write them. Then whatever the tests left
 # in build/fuzz/test-seeds: presets of both versions, broken ones among them,
 # the device frames the protocol tests receive, sound files and calibrations.
 for name in "${fuzzers[@]}"; do
@@ -120,6 +121,9 @@ wav() {
   samples "$([ "$tag" = 3 ] && echo float || echo "$bits")" $((frames * channels))
 }
 sounds="$out/seeds/sound_file"
+# Then one file for each encoding the installed libsndfile writes.
+"$cxx" -std=c++20 -O1 fuzz/sound_seed_writer.cpp $(pkg-config --cflags --libs sndfile) -o "$out/sound_seed_writer"
+"$out/sound_seed_writer" "$sounds" >/dev/null
 wav 1 1 48000 16 256 >"$sounds/pcm16-mono.wav"
 wav 1 2 44100 16 128 >"$sounds/pcm16-stereo.wav"
 wav 1 1 96000 24 128 >"$sounds/pcm24-mono.wav"
@@ -158,6 +162,8 @@ declare -A options=(
   [sound_file]="-max_len=65536 -malloc_limit_mb=256 -dict=fuzz/sound_file.dict -close_fd_mask=2"
   [calibration]="-max_len=25000 -dict=fuzz/calibration.dict"
 )
+# Leaks inside system libraries that our code cannot free are listed there.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/leak-suppressions.txt:print_suppressions=0"
 run() {
   local name=$1
   "$out/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 ${options[$name]} -print_final_stats=1 \
