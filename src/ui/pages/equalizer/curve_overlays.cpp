@@ -6,7 +6,6 @@
 #include "core/measurement/target_curve.h"
 #include "core/store/data_center.h"
 #include "ui/pages/equalizer/plot_geometry.h"
-#include "ui/pages/equalizer/polyline_outline.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/rta/live_rta.h"
@@ -255,12 +254,15 @@ QRectF CurveOverlays::_drawRta(QPainter& painter, const PlotGeometry& plot, cons
     const QPolygonF levels = line(reading.levels);
     const QPolygonF peaks = line(reading.peaks);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // Two pixels wide, so the live line reads on the plot's grey at a glance.
+    // Two pixels wide, so the live line reads on the plot's grey at a glance:
+    // two hairlines a pixel apart. The line is jagged, and its filled outline
+    // folds over itself at every turn, several times the work of the hairlines.
+    QPen pen(colour(Kind::Rta), 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
     if (levels.size() > 1) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour(Kind::Rta));
-        painter.drawPolygon(PolylineOutline::around(levels, 1.0), Qt::WindingFill);
-        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(levels.translated(0.0, -0.5));
+        painter.drawPolyline(levels.translated(0.0, 0.5));
     }
     // Held peaks: the same colour, dotted, so the live line stays in front.
     QColor dim = colour(Kind::Rta);
