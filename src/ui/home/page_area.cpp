@@ -1,6 +1,7 @@
 #include "ui/home/page_area.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace korvell {
@@ -10,10 +11,20 @@ PageArea::PageArea(QWidget* parent) : QStackedWidget(parent)
     setFrameShape(QFrame::NoFrame);
 }
 
-void PageArea::paintEvent(QPaintEvent*)
+void PageArea::paintEvent(QPaintEvent* event)
 {
+    // Painted once per size and copied: a gradient is filled span by span, and
+    // the raster engine hands the spans of a large fill to other threads.
+    const qreal ratio = devicePixelRatioF();
+    if (_background.size() != size() * ratio || _background.devicePixelRatio() != ratio) {
+        _background = QImage(size() * ratio, QImage::Format_RGB32);
+        _background.setDevicePixelRatio(ratio);
+        QPainter painter(&_background);
+        paintBackground(painter, rect(), height());
+    }
     QPainter painter(this);
-    paintBackground(painter, rect(), height());
+    const QRect area = event->rect();
+    painter.drawImage(area, _background, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
 void PageArea::paintBackground(QPainter& painter, const QRect& area, int height)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QStackedWidget>
 
 namespace korvell {
@@ -20,6 +21,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage _background;
 };
 
 } // namespace korvell

@@ -53,6 +53,11 @@ void BandColumn::_pick()
 void BandColumn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    _picture.draw(painter, *this, PictureKey{_selected}, [this](QPainter& picture) { paintColumn(picture); });
+}
+
+void BandColumn::paintColumn(QPainter& painter) const
+{
     const QRect header = headerRect();
     if (_selected) {
         painter.setRenderHint(QPainter::Antialiasing, true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/widget_picture.h"
+
 #include <QStaticText>
 #include <QWidget>
 
@@ -45,6 +47,14 @@ private:
     // The number, laid out once: the page repaints 36 of them.
     QStaticText _number;
     QFont _numberFont;
+    // The tint and the number, kept: the selected column's tall tint is filled
+    // row by row, which the raster engine spreads over other threads.
+    struct PictureKey {
+        bool selected = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    WidgetPicture<PictureKey> _picture;
+    void paintColumn(QPainter& painter) const;
     QVBoxLayout* _layout = nullptr;
 };
 

@@ -133,12 +133,13 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size, const QRect& e
                            band.frequency, band.q});
     bandMarkers = markers;
 
-    QPen axis(gridColour(), 1.0);
-    axis.setCosmetic(true);
+    // The frequency axis lies over the line that losses are held on. It is the
+    // one-pixel row a cosmetic line from x 22 to w - 15 draws, filled as one
+    // span: as a line, every pixel is a span, and the raster engine hands a
+    // fill of that many spans to other threads. The gain axis, a tall line, is
+    // in the backdrop for the same reason.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(axis);
-    painter.drawLine(QPointF(22, h - PlotGeometry::kBottom), QPointF(w - 15, h - PlotGeometry::kBottom));
-    painter.drawLine(QPointF(PlotGeometry::kLeft, 20), QPointF(PlotGeometry::kLeft, h - 20));
+    painter.fillRect(QRectF(22, std::floor(h - PlotGeometry::kBottom), w - 15 - 22 + 1, 1), gridColour());
 
     // The selected and the hovered marker last, so no other hides them.
     const auto onTop = [this](const BandMarker& marker) {
@@ -233,6 +234,11 @@ const QImage& EqualizerCurvePainter::_backdrop(QSizeF size, qreal dpr) const
         const double x = plot.x(frequency);
         painter.drawLine(QPointF(x, 20), QPointF(x, h - 20));
     }
+
+    QPen axis(gridColour(), 1.0);
+    axis.setCosmetic(true);
+    painter.setPen(axis);
+    painter.drawLine(QPointF(PlotGeometry::kLeft, 20), QPointF(PlotGeometry::kLeft, h - 20));
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
