@@ -49,6 +49,24 @@ class MeasurementCommandsTest : public PresetTest {
         return path.string();
     }
 
+    // The measurement file of a speaker made of these peaking filters, at 82 dB,
+    // 300 points from 20 Hz to 20 kHz.
+    static std::string measuredText(const std::vector<BandSetting>& made)
+    {
+        std::vector<double> frequencies;
+        for (int i = 0; i < 300; ++i)
+            frequencies.push_back(20.0 * std::pow(1000.0, i / 299.0));
+        const std::vector<Complex> response = OutputResponse::bands(made, frequencies);
+        std::string text = "frequency,spl\n";
+        for (std::size_t i = 0; i < frequencies.size(); ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.5f,%.5f\n", frequencies[i],
+                          82.0 + 20.0 * std::log10(std::abs(response[i])));
+            text += line;
+        }
+        return text;
+    }
+
     static PresetContent read(const std::string& path)
     {
         Bytes bytes;
@@ -92,16 +110,7 @@ TEST_F(MeasurementCommandsTest, TheFitWritesBandsThatBringTheMeasurementToTheTar
 {
     // A speaker made of known peaking filters.
     const std::vector<BandSetting> made = {{90.0, 6.0, 2.0}, {700.0, -5.0, 1.5}, {4200.0, 4.0, 3.0}};
-    std::vector<double> frequencies;
-    for (int i = 0; i < 300; ++i)
-        frequencies.push_back(20.0 * std::pow(1000.0, i / 299.0));
-    const std::vector<Complex> response = OutputResponse::bands(made, frequencies);
-    std::string text = "frequency,spl\n";
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%.5f,%.5f\n", frequencies[i], 82.0 + 20.0 * std::log10(std::abs(response[i])));
-        text += line;
-    }
+    const std::string text = measuredText(made);
     PresetContent flat;
     flat.version = 6;
     const std::string in = presetFile("flat.tuner", flat);
@@ -127,16 +136,7 @@ TEST_F(MeasurementCommandsTest, AllowedToLowerTheLevelACutsOnlyFitFillsADip)
     // A flat speaker with one broad 8 dB dip: cuts only can meet it only by
     // lowering everything else.
     const std::vector<BandSetting> made = {{600.0, -8.0, 1.0}};
-    std::vector<double> frequencies;
-    for (int i = 0; i < 300; ++i)
-        frequencies.push_back(20.0 * std::pow(1000.0, i / 299.0));
-    const std::vector<Complex> response = OutputResponse::bands(made, frequencies);
-    std::string text = "frequency,spl\n";
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%.5f,%.5f\n", frequencies[i], 82.0 + 20.0 * std::log10(std::abs(response[i])));
-        text += line;
-    }
+    const std::string text = measuredText(made);
     PresetContent flat;
     flat.version = 6;
     const std::string in = presetFile("flat.tuner", flat);
