@@ -17,6 +17,7 @@ namespace {
 // Files larger than this are not measurements (a 1/48-octave sweep export has
 // a few thousand lines); refusing them keeps a wrong pick from eating memory.
 constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+constexpr double kMaxLevelDb = 500.0;
 
 enum class Separator { Whitespace, Comma, Semicolon };
 
@@ -222,6 +223,11 @@ MeasurementParseResult MeasurementParser::parse(std::string_view text, int minim
         if (frequency <= 0.0)
             return MeasurementParseResult::failure(lineNumber,
                                                    "the frequency must be above 0 Hz, not " + shown(frequency));
+        // No microphone reads beyond this; a level near the largest double
+        // overflows the fit's sums of squares into NaN.
+        if (std::abs(level) > kMaxLevelDb)
+            return MeasurementParseResult::failure(lineNumber, "the level " + shown(level) + " dB lies beyond ±" +
+                                                                   shown(kMaxLevelDb) + " dB");
         if (measurement.size() > 0 && frequency <= measurement.frequencies.back())
             return MeasurementParseResult::failure(lineNumber, "frequencies must rise: " + shown(frequency) +
                                                                    " Hz follows " +

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NaNLevel", replaceLine(rows(" ", "\n", true), 4, "80 nan 0"), 4, "NaN"},
         BadFile{"NaNPhaseInCsv", replaceLine("freq,spl,phase\n" + rows(",", "\n", true), 2, "20,80,NaN"), 2, "NaN"},
         BadFile{"InfiniteLevel", replaceLine(rows(" ", "\n", false), 2, "40 inf"), 2, "infinite"},
+        BadFile{"LevelNearTheLargestNumber", replaceLine(rows(" ", "\n", false), 3, "60 1e308"), 3, "beyond"},
+        BadFile{"LevelFarBelowZero", replaceLine(rows(",", "\n", false), 6, "120,-600"), 6, "beyond"},
         BadFile{"TooFewPoints", "* x\n20 80\n40 81\n80 82\n", 0, "at least 10"},
         BadFile{"NoNumbers", "* only comments\n# and more\n\n", 0, "no numbers"},
         BadFile{"EmptyFile", "", 0, "no numbers"},

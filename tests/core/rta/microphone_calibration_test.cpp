@@ -54,7 +54,9 @@ TEST(MicrophoneCalibration, ErrorsNameTheLine)
         // Numbers no microphone is off by, which would overflow the display's sums.
         {"Sens Factor=1e308dB\n20 0\n1000 0\n", 1, "more than 100 dB"},
         {"Sens Factor = -100.5 dB\n20 0\n1000 0\n", 1, "more than 100 dB"},
-        {"20 0\n1000 1e308\n", 0, "1000 Hz is more than 100 dB"},
+        {"20 0\n1000 400\n", 0, "1000 Hz is more than 100 dB"},
+        // Beyond what any measurement file may hold, the reader refuses the line.
+        {"20 0\n1000 1e308\n", 2, "beyond"},
         {"20 -101\n1000 0\n", 0, "20 Hz is more than 100 dB"},
     };
     for (const Case& c : cases) {

@@ -40,6 +40,7 @@ TEST_F(ChineseTexts, TheReadersMessagesAreTranslated)
         "20 80\n30 80\n25 80\n",
         "20 80\nnan 80\n",
         "20 80\ninf 80\n",
+        "20 80\n30 1e308\n",
         "20 80\n30 abc\n",
         "0 80\n",
         "freq,spl\n20\n",

@@ -23,6 +23,7 @@ const std::vector<std::pair<QRegularExpression, QString>>& chinesePieces()
             {R"(frequencies must rise: (\S+) Hz follows (\S+) Hz)", "频率必须递增：\\1 Hz 跟在 \\2 Hz 之后"},
             {R"(NaN \(not a number\) in the data)", "数据中有 NaN（非数字）"},
             {R"(an infinite value in the data)", "数据中有无穷大的值"},
+            {R"(the level (\S+) dB lies beyond ±(\S+) dB)", "电平 \\1 dB 超出 ±\\2 dB"},
             {R"(not a number: )", "不是数字："},
             {R"(the frequency must be above 0 Hz, not (\S+))", "频率必须大于 0 Hz，而不是 \\1"},
             {R"(expected (\d+) columns, found (\d+))", "应有 \\1 列，实有 \\2 列"},
