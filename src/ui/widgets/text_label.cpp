@@ -20,7 +20,8 @@ bool TextLabel::plainText() const
     const bool rich = format == Qt::RichText || format == Qt::MarkdownText
                       || (format == Qt::AutoText && Qt::mightBeRichText(text()));
     return !rich && pixmap().isNull() && frameShape() == QFrame::NoFrame && indent() <= 0 && margin() == 0
-           && !buddy() && !hasSelectedText() && !testAttribute(Qt::WA_StyleSheet) && textInteractionFlags() == Qt::LinksAccessibleByMouse;
+           && !buddy() && !hasSelectedText() && !testAttribute(Qt::WA_StyleSheet)
+           && textInteractionFlags() == Qt::LinksAccessibleByMouse;
 }
 
 void TextLabel::paintEvent(QPaintEvent* event)
