@@ -6,6 +6,7 @@
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/util/build_version.h"
 #include "core/util/console.h"
+#include "core/util/start_up_heap.h"
 #include "ui/shell/application_style.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/quit_when_shown.h"
@@ -69,6 +70,8 @@ int main(int argc, char* argv[])
 {
     if (answerQuestion(argc, argv))
         return 0;
+    // Before the first window object: the start-up's heap in huge pages.
+    korvell::reserveStartUpHeap(std::size_t{32} << 20);
 
     QApplication app(argc, argv);
     // The settings (the remembered language) live under this name.
