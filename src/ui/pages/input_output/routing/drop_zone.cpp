@@ -1,10 +1,12 @@
 #include "ui/pages/input_output/routing/drop_zone.h"
 
 #include "ui/pages/input_output/routing/route_payload.h"
+#include "ui/widgets/thin_scroll_bar_style.h"
 
 #include <QDragEnterEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,10 +30,7 @@ DropZone::DropZone(QWidget* parent) : QWidget(parent)
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                          "QScrollBar:vertical { width: 4px; background: transparent; }"
-                                          "QScrollBar::handle:vertical { background: #80BEC4D3; border-radius: 2px; }"
-                                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    _scroll->verticalScrollBar()->setStyle(ThinScrollBarStyle::instance());
     _content = new QWidget(_scroll);
     _list = new QVBoxLayout(_content);
     _list->setContentsMargins(0, kPadding, 0, kPadding);
