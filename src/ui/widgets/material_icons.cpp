@@ -1,10 +1,15 @@
 #include "ui/widgets/material_icons.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 #include "core/util/console.h"
+
+#include <cmath>
 
 // Resources of a static library must be registered from the global namespace.
 static void korvellInitIconResources()
@@ -19,6 +24,37 @@ QString& loadedFamily()
 {
     static QString family;
     return family;
+}
+
+// Icons are filled from their outlines taken at one size and scaled. Drawn as
+// text, every pixel size of the icon font needs a font engine of its own, and
+// each costs a fontconfig match: the icons' eight sizes were a fifth of the
+// start-up's font work. The font is not hinted, so the outline is the glyph.
+constexpr int kOutlineSize = 96;
+
+struct Outline {
+    QPainterPath path; // baseline at y = 0, pen position at x = 0
+    qreal advance = 0;
+    qreal ascent = 0;
+    qreal descent = 0;
+};
+
+const Outline& outline(char16_t codepoint)
+{
+    // Painting happens on the GUI thread only.
+    static QHash<char16_t, Outline> outlines;
+    auto found = outlines.constFind(codepoint);
+    if (found != outlines.constEnd())
+        return *found;
+    const QFont font = MaterialIcons::font(kOutlineSize);
+    const QFontMetricsF metrics(font);
+    const QString glyph{QChar(codepoint)};
+    Outline made;
+    made.path.addText(0, 0, font, glyph);
+    made.advance = metrics.horizontalAdvance(glyph);
+    made.ascent = metrics.ascent();
+    made.descent = metrics.descent();
+    return *outlines.insert(codepoint, made);
 }
 } // namespace
 
@@ -55,11 +91,18 @@ QFont MaterialIcons::font(int pixelSize)
 
 void MaterialIcons::draw(QPainter& painter, const QRectF& rect, char16_t codepoint, const QColor& color)
 {
+    const Outline& glyph = outline(codepoint);
+    const qreal scale = qMax(1, qRound(qMin(rect.width(), rect.height()))) / qreal(kOutlineSize);
+    // Where centred text puts it: the advance centred across, the line (ascent
+    // and descent) centred down, the baseline on a whole pixel.
+    const qreal left = rect.center().x() - glyph.advance * scale / 2;
+    const qreal baseline =
+        std::round(rect.center().y() + (glyph.ascent - glyph.descent) * scale / 2);
     painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font(qRound(qMin(rect.width(), rect.height()))));
-    painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, QString(QChar(codepoint)));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(left, baseline);
+    painter.scale(scale, scale);
+    painter.fillPath(glyph.path, color);
     painter.restore();
 }
 

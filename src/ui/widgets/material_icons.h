@@ -10,8 +10,8 @@ class QRectF;
 
 namespace korvell {
 
-// The bundled Material Icons font (Apache-2.0). Icons are drawn as glyphs so
-// they stay sharp at any scale.
+// The bundled Material Icons font (Apache-2.0). Icons are filled from the
+// glyphs' outlines, so they stay sharp at any scale.
 class MaterialIcons {
 public:
     // Codepoints of the glyphs the console uses.

@@ -16,6 +16,7 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRawFont>
@@ -345,6 +346,56 @@ TEST(MaterialIcons, FontIsBundledAndHasTheGlyphs)
                            MaterialIcons::kDoNotDisturbOn, MaterialIcons::kHighlightOff,
                            MaterialIcons::kAddCircleOutline, MaterialIcons::kRemoveCircleOutline})
         EXPECT_TRUE(raw.supportsCharacter(QChar(glyph))) << int(glyph);
+}
+
+// An icon filled from its outline sits where the glyph drawn as centred text
+// sits, at every size the console uses, with the same amount of ink.
+TEST(MaterialIcons, OutlineLandsWhereTheTextGlyphDoes)
+{
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    struct Ink {
+        QRect box;
+        qint64 total = 0;
+    };
+    const auto inkOf = [](const QImage& image) {
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const int alpha = qAlpha(image.pixel(x, y)); alpha > 96) {
+                    ink.box |= QRect(x, y, 1, 1);
+                    ink.total += alpha;
+                }
+        return ink;
+    };
+    for (const int size : {11, 14, 15, 17, 18, 20, 22, 26})
+        for (const char16_t glyph : {MaterialIcons::kAddCircleOutline, MaterialIcons::kBluetooth,
+                                     MaterialIcons::kArrowDropDown, MaterialIcons::kMinimize}) {
+            // An odd-sized box off the origin, as in a button.
+            const QRectF area(3.5, 2, size + 3, size);
+            QImage drawn(size + 10, size + 6, QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            QImage text = drawn;
+            {
+                QPainter painter(&drawn);
+                MaterialIcons::draw(painter, area, glyph, Qt::white);
+            }
+            {
+                QPainter painter(&text);
+                painter.setFont(MaterialIcons::font(size));
+                painter.setPen(Qt::white);
+                painter.drawText(area, Qt::AlignCenter, QString(QChar(glyph)));
+            }
+            const Ink fromOutline = inkOf(drawn);
+            const Ink fromText = inkOf(text);
+            const QString what = QStringLiteral("glyph %1 at %2 px").arg(int(glyph), 0, 16).arg(size);
+            ASSERT_FALSE(fromText.box.isEmpty()) << what.toStdString();
+            for (const auto& [outlineEdge, textEdge] :
+                 {std::pair{fromOutline.box.left(), fromText.box.left()}, {fromOutline.box.right(), fromText.box.right()},
+                  {fromOutline.box.top(), fromText.box.top()}, {fromOutline.box.bottom(), fromText.box.bottom()}})
+                EXPECT_LE(std::abs(outlineEdge - textEdge), 1) << what.toStdString();
+            EXPECT_NEAR(double(fromOutline.total), double(fromText.total), 0.1 * double(fromText.total))
+                << what.toStdString();
+        }
 }
 
 } // namespace
