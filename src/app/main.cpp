@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -78,7 +79,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("KORVELL"));
     QApplication::setApplicationName(QStringLiteral("KORVELL"));
     QApplication::setApplicationVersion(QString::fromLatin1(korvell::build_version::kNumber));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvell/app/korvell.png")));
+    // Read as PNG outright: an icon left to find its format loads every image plug-in first.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/korvell/app/korvell.png"), "PNG")));
     korvell::applyApplicationStyle(app);
 
     // --verbose (or KORVELL_VERBOSE=1) adds the console lines that come once per
