@@ -1,9 +1,11 @@
 #include "ui/shell/application_style.h"
 
 #include "ui/shell/theme.h"
+#include "ui/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -37,6 +39,13 @@ void applyApplicationStyle(QApplication& app)
                       QStringLiteral("Noto Sans CJK SC")});
     font.setPointSizeF(10);
     app.setFont(font);
+
+    // Registering a font empties Qt's font cache: the icon font is registered
+    // before any text is laid out, so the window's fonts are loaded once. The
+    // system's fonts are read first (families()); registered before them, the
+    // icons went through font fallback at their first draw.
+    QFontDatabase::families();
+    MaterialIcons::ensureLoaded();
 }
 
 } // namespace korvell
