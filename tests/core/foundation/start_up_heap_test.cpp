@@ -110,9 +110,10 @@ TEST(StartUpHeap, ReservesAlignedHugePageRangeThatLaterObjectsFill)
     // "hg": the kernel was asked for huge pages in that range.
     EXPECT_NE(report.flags.find(" hg"), std::string::npos) << report.flags;
     // The heap really grew into the range: apart from the part of a huge page
-    // below it, the objects made afterwards are inside.
+    // below it and what fits in space the heap had free, the objects made
+    // afterwards are inside.
     ASSERT_GT(report.allocated, 0u);
-    EXPECT_GE(report.allocatedInside, report.allocated - 2 * kMiB);
+    EXPECT_GE(report.allocatedInside, report.allocated - 5 * kMiB / 2);
 }
 
 TEST(StartUpHeap, RefusesSizesThatAreNotAReservation)
