@@ -1,9 +1,10 @@
 #include "core/util/console.h"
 
+#include "support/core/child_output.h"
+
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -23,29 +24,14 @@ enum class Ending { normalExit, flushThenImmediateExit };
 // into another program; returns everything the child wrote.
 std::string consoleOfChild(int lines, Ending ending)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return "no pipe";
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        ::dup2(ends[1], STDOUT_FILENO);
+    return outputOfChild([&] {
         for (int i = 0; i < lines; ++i)
             consoleLine("line " + std::to_string(i));
         if (ending == Ending::normalExit)
             std::exit(0);
         flushConsole();
         ::_exit(0); // skips the C library's own flush
-    }
-    ::close(ends[1]);
-    std::string all;
-    char chunk[4096];
-    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
-        all.append(chunk, static_cast<std::size_t>(got));
-    ::close(ends[0]);
-    ::waitpid(child, nullptr, 0);
-    return all;
+    });
 }
 
 std::string expectedLines(int lines)

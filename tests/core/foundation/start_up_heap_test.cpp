@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/core/child_output.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,15 +52,10 @@ struct ChildReport {
 
 // The reservation changes the allocator's settings for the whole process, so it
 // is made in a child, as at the start of the program; the child reports back
-// through a pipe.
+// on its standard output.
 ChildReport reserveInChild(std::size_t bytes)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
+    const std::string text = outputOfChild([bytes] {
         const HeapReservation reservation = reserveStartUpHeap(bytes);
         const auto begin = reinterpret_cast<std::uintptr_t>(reservation.begin);
         // Objects of a window's sizes, kept alive, as the start-up makes them.
@@ -75,21 +70,10 @@ ChildReport reserveInChild(std::size_t bytes)
             if (at >= begin && at < begin + reservation.size)
                 inside += size;
         }
-        std::ostringstream report;
-        report << reservation.size << ' ' << begin << ' ' << inside << ' ' << allocated << '\n'
-               << mappingFlags(begin) << '\n';
-        const std::string text = report.str();
-        const ssize_t written = ::write(ends[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(ends[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        std::printf("%zu %ju %zu %zu\n%s\n", reservation.size, static_cast<std::uintmax_t>(begin), inside,
+                    allocated, mappingFlags(begin).c_str());
+        std::fflush(stdout);
+    });
     ChildReport report;
     std::istringstream in(text);
     in >> report.size >> report.begin >> report.allocatedInside >> report.allocated;
