@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,6 +86,11 @@ ChildReport reserveInChild(std::size_t bytes)
 TEST(StartUpHeap, ReservesAlignedHugePageRangeThatLaterObjectsFill)
 {
     const ChildReport report = reserveInChild(32 * kMiB);
+    // A kernel built without huge pages refuses the request: nothing is reserved.
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) {
+        EXPECT_EQ(report.size, 0u);
+        return;
+    }
 
     // Whole 2 MB blocks: at most one is lost at each end to the alignment.
     EXPECT_EQ(report.begin % (2 * kMiB), 0u);
