@@ -4,7 +4,7 @@
 
 #include "core/models/effect.h"
 #include "core/models/source.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "core/store/limits.h"
 #include "ui/home/selector_box.h"
 #include "ui/localization/bilingual.h"
@@ -117,14 +117,14 @@ void CommandBar::redrawSources()
 {
     for (int n = 0; n < kSourceCount; ++n)
         _source->setEntryEnabled(n, Source::instance().enabled(n));
-    _source->setShownValue(DataCenter::source);
+    _source->setShownValue(ParameterView::source());
 }
 
 void CommandBar::redrawModes()
 {
     for (int n = 0; n < kModeCount; ++n)
-        _mode->setEntryEnabled(n, (DataCenter::savedModes >> n) & 1);
-    _mode->setShownValue(DataCenter::activeIndex);
+        _mode->setEntryEnabled(n, ParameterView::modeSaved(n));
+    _mode->setShownValue(ParameterView::activeIndex());
 }
 
 void CommandBar::paintEvent(QPaintEvent*)

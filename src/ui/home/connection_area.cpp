@@ -2,7 +2,7 @@
 
 #include "core/models/bluetooth.h"
 #include "core/models/device.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/home/status_icon.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/theme.h"
@@ -44,7 +44,7 @@ void ConnectionArea::redraw()
     // answer notifies Bluetooth, which redraws this area.
     Bluetooth::instance().isAvailable();
     const bool available = Bluetooth::available;
-    const bool connected = DataCenter::connected;
+    const bool connected = ParameterView::connected();
 
     if (!available)
         _status = Status::Unavailable;

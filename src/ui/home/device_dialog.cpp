@@ -1,11 +1,5 @@
 #include "ui/home/device_dialog.h"
 
-#include "core/bus/topics.h"
-#include "core/link/session_password.h"
-#include "core/link/bluetooth_le.h"
-#include "core/link/bluetooth_le_communicator.h"
-#include "core/protocol/message/authenticate_message.h"
-#include "core/protocol/message_center.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/theme.h"
 #include "ui/home/signal_bars.h"
@@ -27,11 +21,6 @@
 namespace korvell {
 
 namespace {
-constexpr int kAccepted = 1;
-constexpr int kPasswordNeeded = 0;
-constexpr int kPasswordWrong = -1;
-constexpr int kLinkDown = 0;
-
 // Digits only: any edit that brings in another character is refused whole.
 class DigitsValidator : public QValidator {
 public:
@@ -110,7 +99,7 @@ QWidget* entryWidget(const QString& title, const QString& deviceId, int rssi, bo
 
 DeviceDialog::DeviceDialog(QWidget* host)
     : ModalOverlay(host, QSize(300, 500), bilingual("Device List", "设备列表")),
-      _transport(BluetoothLECommunicator::instance())
+      _session(DeviceSession::instance())
 {
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(8);
@@ -189,11 +178,12 @@ DeviceDialog::DeviceDialog(QWidget* host)
     contentLayout()->addLayout(buttons);
     setConfirmKeys(nullptr, [this] { _cancel->click(); });
 
-    _transport.startScan([this](const ScanResult& result) { _onScanResult(result); });
-    _authentication = TopicSubscription(topics::kAuthenticate, [this](int payload) { _onAuthenticate(payload); });
+    _session.startScan([this](const ScanResult& result) { _onScanResult(result); });
+    _authentication =
+        _session.onAuthentication([this](DeviceSession::Authentication answer) { _onAuthentication(answer); });
     // A link that drops during the attempt ends it: the list is usable again.
-    _connection = TopicSubscription(topics::kConnection, [this](int payload) {
-        if (payload == kLinkDown && _connectingIndex != -1) {
+    _linkDown = _session.onLinkDown([this] {
+        if (_connectingIndex != -1) {
             _connectTimer.cancel();
             _connectingIndex = -1;
             // After a wrong password the prompt stays for the next attempt.
@@ -271,33 +261,32 @@ void DeviceDialog::_onTap(QListWidgetItem* item)
         _passwordRequested = false;
     }
     _redraw();
-    BluetoothLE::stopScan(); // not started again while the dialog is open
-    _transport.connect(_scanResults[static_cast<std::size_t>(index)].deviceId);
+    _session.stopScan(); // not started again while the dialog is open
+    _session.connect(_scanResults[static_cast<std::size_t>(index)].deviceId);
     _connectTimer.start(kConnectTimeout, [this] {
         _connectingIndex = -1;
         _redraw();
     });
 }
 
-void DeviceDialog::_onAuthenticate(int payload)
+void DeviceDialog::_onAuthentication(DeviceSession::Authentication answer)
 {
-    switch (payload) {
-    case kAccepted:
+    switch (answer) {
+    case DeviceSession::Authentication::Accepted:
         finish(1);
         break;
-    case kPasswordNeeded:
+    case DeviceSession::Authentication::PasswordNeeded:
         if (_retryPassword) {
             // The new attempt after a wrong password: the digits are already typed.
             const int password = *_retryPassword;
             _retryPassword.reset();
-            MessageCenter::sendMessage(AuthenticateMessage(password));
-            SessionPassword::remember(password);
+            _session.enterPassword(password);
             break;
         }
         _passwordRequested = true;
         _redraw();
         break;
-    case kPasswordWrong: {
+    case DeviceSession::Authentication::PasswordWrong: {
         const QString error = bilingual("The password is incorrect, please re-enter", "密码错误，请重新输入");
         Toast::showText(error);
         if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
@@ -306,11 +295,9 @@ void DeviceDialog::_onAuthenticate(int payload)
         _passwordError->setText(error);
         _passwordRequested = true;
         _redraw();
-        _transport.disconnect();
+        _session.disconnect();
         break;
     }
-    default:
-        break;
     }
 }
 
@@ -332,8 +319,7 @@ void DeviceDialog::_onPasswordChanged(const QString& text)
             _retry();
         return;
     }
-    MessageCenter::sendMessage(AuthenticateMessage(password));
-    SessionPassword::remember(password); // in memory for this link only (VERIFY greets again)
+    _session.enterPassword(password); // kept in memory for this link only (VERIFY greets again)
     _passwordError->clear();
     _redraw();
 }
@@ -387,10 +373,9 @@ void DeviceDialog::dispose()
 {
     _connectTimer.cancel();
     _strengthTimer.cancel();
-    BluetoothLE::stopScan();
-    _transport.stopListen();
+    _session.endScan();
     _authentication.reset();
-    _connection.reset();
+    _linkDown.reset();
 }
 
 } // namespace korvell

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/bus/topic_subscription.h"
-#include "core/link/scan_result.h"
+#include "core/models/listener_handle.h"
+#include "core/session/device_session.h"
 #include "ui/home/modal_overlay.h"
 #include "ui/home/scheduled_timer.h"
 
@@ -18,7 +18,6 @@ class QProgressBar;
 
 namespace korvell {
 
-class BluetoothLECommunicator;
 class ClickButton;
 
 // "Device List": scans for DSPs (saying so while it does), lists each device
@@ -63,7 +62,7 @@ protected:
 private:
     void _onScanResult(const ScanResult& result);
     void _onTap(QListWidgetItem* item);
-    void _onAuthenticate(int payload);
+    void _onAuthentication(DeviceSession::Authentication answer);
     void _onPasswordChanged(const QString& text);
     void _redraw();
     // Strongest first, equal strengths in the order they were; the device being
@@ -73,7 +72,7 @@ private:
     // Connects again to the device whose password was wrong.
     void _retry();
 
-    BluetoothLECommunicator& _transport;
+    DeviceSession& _session;
     std::vector<ScanResult> _scanResults;
     int _connectingIndex = -1;
     bool _passwordRequested = false;
@@ -83,8 +82,8 @@ private:
     bool _scanning = true;
     ScheduledTimer _strengthTimer;
     ScheduledTimer _connectTimer;
-    TopicSubscription _authentication;
-    TopicSubscription _connection;
+    ListenerHandle _authentication;
+    ListenerHandle _linkDown;
     QWidget* _prompt = nullptr;
     QLineEdit* _password = nullptr;
     QLabel* _passwordError = nullptr;

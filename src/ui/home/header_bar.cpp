@@ -2,7 +2,7 @@
 
 #include "core/history/history.h"
 #include "core/models/device.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/home/connection_area.h"
 #include "ui/home/parameter_text.h"
 #include "ui/home/logo_mark.h"
@@ -133,14 +133,14 @@ void HeaderBar::_showHistory()
 void HeaderBar::_showVerify()
 {
     // Like every command that may not be used, it stays visible without its action.
-    const bool linked = DataCenter::connected && DataCenter::initialized;
+    const bool linked = ParameterView::connected() && ParameterView::initialized();
     _verify->setOnPressed(linked ? _onVerify : nullptr);
 }
 
 void HeaderBar::_showOffline()
 {
     // Offline the console is still a full editor; the note says where the edits go.
-    _offline->setVisible(!DataCenter::connected);
+    _offline->setVisible(!ParameterView::connected());
 }
 
 void HeaderBar::_showWindowState()

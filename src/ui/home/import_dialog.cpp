@@ -1,10 +1,7 @@
 #include "ui/home/import_dialog.h"
 
-#include "core/bus/topics.h"
-#include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
-#include "core/protocol/message2/import_message.h"
-#include "core/protocol/message_center.h"
+#include "core/session/device_session.h"
 #include "core/util/scheduler.h"
 #include "ui/localization/bilingual.h"
 
@@ -24,10 +21,8 @@ ImportDialog::ImportDialog(QWidget* host)
                                "连接已断开，预设没有完整导入。"))
 {
     setDismissible(true);
-    constexpr auto kPiece = BluetoothLECommunicator::kPieceSize;
     for (int slice = 0; slice < kAcknowledgements; ++slice) {
-        const std::size_t length = ImportMessage(slice).build().size();
-        _slicePieces[static_cast<std::size_t>(slice)] = static_cast<int>((length + kPiece - 1) / kPiece);
+        _slicePieces[static_cast<std::size_t>(slice)] = ImportSequence::pieces(slice);
         _totalPieces += _slicePieces[static_cast<std::size_t>(slice)];
     }
     _sliceSent = Scheduler::current().now();
@@ -40,10 +35,14 @@ ImportDialog::ImportDialog(QWidget* host)
     contentLayout()->addWidget(_detail);
     bar()->setAccessibleName(bilingual("Import progress", "导入进度"));
 
-    _import = TopicSubscription(topics::kImport, [this](int) { onAcknowledged(); });
     // The bar shows the count; a Device notification only repaints it.
     _deviceListener = Device::instance().addListener([this] { bar()->update(); });
     _showProgress();
+}
+
+void ImportDialog::start()
+{
+    _import = DeviceSession::instance().import([this](int acknowledged) { onAcknowledged(acknowledged); });
 }
 
 int ImportDialog::piecesDone() const
@@ -54,7 +53,7 @@ int ImportDialog::piecesDone() const
     if (_ackCount < kAcknowledgements) {
         // One piece per pause since the slice went out; the last one waits for its acknowledgement.
         const auto elapsed = Scheduler::current().now() - _sliceSent;
-        const int written = static_cast<int>(elapsed / BluetoothLECommunicator::kPiecePause);
+        const int written = static_cast<int>(elapsed / ImportSequence::kPiecePause);
         done += std::clamp(written, 0, _slicePieces[static_cast<std::size_t>(_ackCount)] - 1);
     }
     return done;
@@ -67,28 +66,27 @@ void ImportDialog::_showProgress()
     const int done = piecesDone();
     const double share = _totalPieces > 0 ? double(done) / _totalPieces : 0.0;
     setProgress(share);
-    const auto left = (_totalPieces - done) * BluetoothLECommunicator::kPiecePause;
+    const auto left = (_totalPieces - done) * ImportSequence::kPiecePause;
     const long long seconds = (left.count() + 999) / 1000;
     _detail->setText(bilingual("Slice %1 of %2 · %3 % · %4 s left", "第 %1/%2 片 · %3% · 剩余 %4 秒")
-                         .arg(std::min(_ackCount + 1, ImportMessage::kSliceCount))
-                         .arg(ImportMessage::kSliceCount)
+                         .arg(std::min(_ackCount + 1, ImportSequence::kSliceCount))
+                         .arg(ImportSequence::kSliceCount)
                          .arg(static_cast<int>(share * 100))
                          .arg(seconds));
     _refresh.start(kRefresh, [this] { _showProgress(); });
 }
 
-void ImportDialog::onAcknowledged()
+void ImportDialog::onAcknowledged(int acknowledged)
 {
     if (isFinished())
         return;
-    ++_ackCount;
+    _ackCount = acknowledged;
     _sliceSent = Scheduler::current().now();
     keepAlive();
-    MessageCenter::sendMessage(ImportMessage(_ackCount));
     if (_ackCount == kAcknowledgements) {
+        // The session redraws every screen once the dialog has closed.
         setProgress(1.0);
         finish(1);
-        Device::refresh();
         return;
     }
     _showProgress();

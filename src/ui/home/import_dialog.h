@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/bus/topic_subscription.h"
 #include "core/models/listener_handle.h"
+#include "core/session/import_sequence.h"
 #include "ui/home/progress_dialog.h"
 #include "ui/home/scheduled_timer.h"
 
@@ -12,11 +12,12 @@ class QLabel;
 
 namespace korvell {
 
-// "Importing": drives the import of the store into the DSP. The home screen has
-// sent slice 0; every acknowledgement ("kite-topic-import") counts and sends
-// the next slice; the seventh sends slice 7, closes with true and redraws every
-// screen. Dismissible; a lost link or 15 seconds without an acknowledgement
-// close it with a toast.
+// "Importing": follows the import of the store into the DSP. start() has the
+// session send slice 0; every acknowledgement of the DSP counts (the session
+// sends the next slice); the seventh, after which slice 7 is sent, closes it
+// with true and every screen is redrawn. Closing it ends the import.
+// Dismissible; a lost link or 15 seconds without an acknowledgement close it
+// with a toast.
 //
 // The pieces of a slice go out one per pause, so the progress is predictable:
 // the bar, the line under it ("Slice 3 of 8 · 37 % · 6 s left") and the time
@@ -26,10 +27,13 @@ class ImportDialog : public ProgressDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kAcknowledgements = 7;
+    static constexpr int kAcknowledgements = ImportSequence::kAcknowledgements;
     static constexpr std::chrono::milliseconds kRefresh{100};
 
     explicit ImportDialog(QWidget* host);
+
+    // Starts the import: slice 0 goes out now.
+    void start();
 
     int ackCount() const { return _ackCount; }
     double importProgress() const { return progress(); }
@@ -43,7 +47,7 @@ protected:
     void dispose() override;
 
 private:
-    void onAcknowledged();
+    void onAcknowledged(int acknowledged);
     void _showProgress();
 
     int _ackCount = 0;
@@ -52,7 +56,7 @@ private:
     std::chrono::milliseconds _sliceSent{0};
     QLabel* _detail = nullptr;
     ScheduledTimer _refresh;
-    TopicSubscription _import;
+    ListenerHandle _import;
     ListenerHandle _deviceListener;
 };
 

@@ -1,8 +1,8 @@
 #include "ui/home/init_dialog.h"
 
-#include "core/bus/topics.h"
 #include "core/models/device.h"
-#include "core/store/data_center.h"
+#include "core/session/device_session.h"
+#include "core/session/parameter_view.h"
 #include "ui/localization/bilingual.h"
 
 namespace korvell {
@@ -14,16 +14,17 @@ InitDialog::InitDialog(QWidget* host, bool dismissible)
                      bilingual("The connection was lost during initialization.", "初始化时连接已断开。"))
 {
     setDismissible(dismissible);
-    DataCenter::initProgress = 0.0; // the bar starts empty; nobody is told
-    _finished = TopicSubscription(topics::kInitFinished, [this](int) { finish(1); });
+    DeviceSession& session = DeviceSession::instance();
+    session.resetDownloadProgress(); // the bar starts empty
+    _finished = session.onDownloadFinished([this] { finish(1); });
     _deviceListener = Device::instance().addListener([this] { redraw(); });
     redraw();
 }
 
 void InitDialog::redraw()
 {
-    if (DataCenter::initProgress != _shown) {
-        _shown = DataCenter::initProgress;
+    if (ParameterView::downloadProgress() != _shown) {
+        _shown = ParameterView::downloadProgress();
         setProgress(_shown);
         keepAlive();
     }

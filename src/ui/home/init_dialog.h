@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/bus/topic_subscription.h"
 #include "core/models/listener_handle.h"
 #include "ui/home/progress_dialog.h"
 
@@ -8,8 +7,8 @@ namespace korvell {
 
 // "Initializing": the download of the DSP's parameters after a connection (or
 // a factory restore). Starts the shown progress at 0, follows
-// DataCenter::initProgress whenever Device notifies, and closes with true on
-// "kite-topic-init-finished". Dismissible only when opened by a factory
+// the download's progress whenever Device notifies, and closes with true when
+// the download is complete. Dismissible only when opened by a factory
 // restore; either way a lost link or a download that stops moving closes it.
 class InitDialog : public ProgressDialog {
     Q_OBJECT
@@ -23,7 +22,7 @@ protected:
 private:
     void redraw();
 
-    TopicSubscription _finished;
+    ListenerHandle _finished;
     ListenerHandle _deviceListener;
     double _shown = -1.0;
 };

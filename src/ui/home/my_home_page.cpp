@@ -1,19 +1,12 @@
 #include "ui/home/my_home_page.h"
 
-#include "core/bus/topic_bus.h"
-#include "core/bus/topics.h"
 #include "core/history/history.h"
-#include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
 #include "core/models/effect.h"
 #include "core/models/source.h"
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
-#include "core/protocol/message/effect_message.h"
-#include "core/protocol/message/save_message.h"
-#include "core/protocol/message2/import_message.h"
-#include "core/protocol/message_center.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "core/util/console.h"
 #include "ui/home/command_bar.h"
 #include "ui/home/connection_area.h"
@@ -48,10 +41,6 @@
 namespace korvell {
 
 namespace {
-// "kite-topic-init-started" payload of a factory restore (the download may be dismissed).
-constexpr int kAfterFactoryRestore = 1;
-constexpr int kAfterConnection = 0;
-
 std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 QString describe(const ModalOverlay::Result& result)
@@ -64,9 +53,9 @@ QString describe(const ModalOverlay::Result& result)
 
 MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent), _title(title)
 {
-    // The transport (and through it the BLE facade) exists from the start, so no
-    // platform event is missed.
-    BluetoothLECommunicator::instance();
+    // The session (and through it the transport and the BLE facade) exists from
+    // the start, so no platform event is missed.
+    DeviceSession& session = DeviceSession::instance();
 
     _header = new HeaderBar(this);
     _header->connectionArea()->setOnPressed([this] { _connectOrDisconnect(); });
@@ -104,8 +93,9 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
         _onHistoryReset(static_cast<int>(reason), hadSteps);
     });
 
-    _initStarted = TopicSubscription(topics::kInitStarted, [this](int payload) { _openInitDialog(payload); });
-    _downloadFailed = TopicSubscription(topics::kDownloadFailed, [this](int reason) { _onDownloadFailed(reason); });
+    _downloadStarted = session.onDownloadStarted([this](DeviceSession::DownloadCause cause) { _openInitDialog(cause); });
+    _downloadFailed =
+        session.onDownloadFailed([this](DeviceSession::DownloadFailure failure) { _onDownloadFailed(failure); });
     _changeTab(_rememberedPage);
 }
 
@@ -158,9 +148,8 @@ void MyHomePage::_changeTab(int index)
 
 void MyHomePage::_connectOrDisconnect()
 {
-    BluetoothLECommunicator& transport = BluetoothLECommunicator::instance();
-    if (DataCenter::connected) {
-        transport.disconnect();
+    if (ParameterView::connected()) {
+        DeviceSession::instance().disconnect();
         return;
     }
     auto* dialog = new DeviceDialog(this);
@@ -168,27 +157,27 @@ void MyHomePage::_connectOrDisconnect()
     // No capture of this: the dialog may outlive a home screen rebuilt meanwhile.
     dialog->setOnClosed([](ModalOverlay::Result result) {
         if (result && *result) {
-            TopicBus::instance().publish(topics::kInitStarted, kAfterConnection);
+            DeviceSession::instance().announceDownload(DeviceSession::DownloadCause::Connection);
             return;
         }
         // Whatever the attempt left behind is taken down.
-        BluetoothLECommunicator::instance().disconnect();
+        DeviceSession::instance().disconnect();
     });
     dialog->open();
 }
 
-void MyHomePage::_openInitDialog(int payload)
+void MyHomePage::_openInitDialog(DeviceSession::DownloadCause cause)
 {
     if (_initDialog && !_initDialog->isFinished())
         return; // one download at a time
-    _initDialog = new InitDialog(this, payload == kAfterFactoryRestore);
+    _initDialog = new InitDialog(this, cause == DeviceSession::DownloadCause::FactoryRestore);
     _initDialog->open();
 }
 
-void MyHomePage::_onDownloadFailed(int reason)
+void MyHomePage::_onDownloadFailed(DeviceSession::DownloadFailure failure)
 {
     const QString text =
-        reason == topics::kDownloadDamaged
+        failure == DeviceSession::DownloadFailure::Damaged
             ? bilingual("The DSP's settings arrived damaged (checksum error). The link was closed: please connect "
                         "again.",
                         "DSP参数传输出错（校验和错误）。连接已断开，请重新连接。")
@@ -200,7 +189,7 @@ void MyHomePage::_onDownloadFailed(int reason)
         Toast::showText(text);
     // The console cannot work with a device whose settings it does not know;
     // a new connection brings a new download.
-    BluetoothLECommunicator::instance().disconnect();
+    DeviceSession::instance().disconnect();
 }
 
 void MyHomePage::saveDsp()
@@ -212,9 +201,8 @@ void MyHomePage::saveDsp()
         if (!result)
             return;
         // The link may have dropped while the dialog was open.
-        if (!OfflineGuard::allows(OfflineGuard::Command::Write))
+        if (!OfflineGuard::allows(OfflineGuard::Command::Write) || !DeviceSession::instance().writeMode(*result))
             return;
-        MessageCenter::sendMessage(SaveMessage(*result));
         Toast::showText(bilingual("Mode %1 written to the DSP", "模式%1已写入DSP").arg(*result + 1));
     });
     dialog->open();
@@ -264,9 +252,9 @@ void MyHomePage::_importPreset()
             Toast::showText(bilingual("%1 imported into the DSP", "%1已导入DSP").arg(name));
     });
     dialog->open();
-    TopicBus::instance().publish(topics::kDataUpdated, 0);
+    DeviceSession::instance().announceStoreReplaced();
     Device::refresh(); // the selectors and every page show the loaded store at once
-    MessageCenter::sendMessage(ImportMessage(0));
+    dialog->start();
 }
 
 void MyHomePage::verifyDevice()
@@ -284,7 +272,7 @@ void MyHomePage::verifyDevice()
 void MyHomePage::_sendConsoleValues()
 {
     // The import carries the mode slots; the working set goes into its own first.
-    DataCenter::saveModeTo(DataCenter::activeIndex);
+    DeviceSession::instance().keepWorkingMode();
     auto* dialog = new ImportDialog(this);
     QPointer<MyHomePage> home(this);
     dialog->setOnClosed([home](ModalOverlay::Result result) {
@@ -292,12 +280,12 @@ void MyHomePage::_sendConsoleValues()
         if (!result || *result != 1)
             return; // the import dialog has said what went wrong
         // The device runs the console's mode, then shows by itself that both agree.
-        MessageCenter::sendMessage(EffectMessage());
+        DeviceSession::instance().sendActiveMode();
         if (home)
             home->verifyDevice();
     });
     dialog->open();
-    MessageCenter::sendMessage(ImportMessage(0));
+    dialog->start();
 }
 
 void MyHomePage::_onHistoryReset(int reason, bool hadSteps)

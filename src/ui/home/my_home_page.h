@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/bus/topic_subscription.h"
 #include "core/models/listener_handle.h"
+#include "core/session/device_session.h"
 
 #include <QPointer>
 
@@ -67,13 +67,13 @@ private:
     QWidget* _ensurePage(int index);
     void _changeTab(int index);
     void _connectOrDisconnect();
-    void _openInitDialog(int payload);
+    void _openInitDialog(DeviceSession::DownloadCause cause);
     void _savePreset();
     void _importPreset();
     void _sendConsoleValues();
     void _onHistoryReset(int reason, bool hadSteps);
     // A download that cannot be used: say so, end the initialisation and close the link.
-    void _onDownloadFailed(int reason);
+    void _onDownloadFailed(DeviceSession::DownloadFailure failure);
 
     QString _title;
     int _pageIndex = 0;
@@ -82,8 +82,8 @@ private:
     PageArea* _pages = nullptr;
     std::array<QWidget*, kPageCount> _built{}; // by page index; null until first shown
     QPointer<InitDialog> _initDialog;
-    TopicSubscription _initStarted;
-    TopicSubscription _downloadFailed;
+    ListenerHandle _downloadStarted;
+    ListenerHandle _downloadFailed;
     ListenerHandle _historyReset;
 
     static inline int _rememberedPage = 0;

@@ -1,6 +1,6 @@
 #include "ui/home/offline_guard.h"
 
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/toast.h"
 
@@ -8,7 +8,7 @@ namespace korvell {
 
 bool OfflineGuard::allows(Command command)
 {
-    if (DataCenter::connected)
+    if (ParameterView::connected())
         return true;
     Toast::showText(refusal(command));
     return false;

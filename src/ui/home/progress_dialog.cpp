@@ -1,6 +1,6 @@
 #include "ui/home/progress_dialog.h"
 
-#include "core/bus/topics.h"
+#include "core/session/device_session.h"
 #include "ui/shell/toast.h"
 
 #include <QProgressBar>
@@ -10,11 +10,6 @@
 #include <cmath>
 
 namespace korvell {
-
-namespace {
-// "kite-topic-connection" payload of a link that went down.
-constexpr int kLinkDown = 0;
-} // namespace
 
 ProgressDialog::ProgressDialog(QWidget* host, const QString& title, QString stalledText, QString linkLostText)
     : ModalOverlay(host, QSize(300, 100), title), _stalledText(std::move(stalledText)),
@@ -32,10 +27,7 @@ ProgressDialog::ProgressDialog(QWidget* host, const QString& title, QString stal
     contentLayout()->addWidget(_bar);
     contentLayout()->addStretch(1);
 
-    _connection = TopicSubscription(topics::kConnection, [this](int payload) {
-        if (payload == kLinkDown)
-            fail(_linkLostText);
-    });
+    _linkDown = DeviceSession::instance().onLinkDown([this] { fail(_linkLostText); });
     keepAlive();
 }
 
@@ -63,7 +55,7 @@ void ProgressDialog::fail(const QString& reason)
 void ProgressDialog::dispose()
 {
     _stallTimer.cancel();
-    _connection.reset();
+    _linkDown.reset();
 }
 
 } // namespace korvell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bus/topic_subscription.h"
+#include "core/models/listener_handle.h"
 #include "ui/home/modal_overlay.h"
 #include "ui/home/scheduled_timer.h"
 
@@ -41,7 +41,7 @@ private:
     QString _stalledText;
     QString _linkLostText;
     ScheduledTimer _stallTimer;
-    TopicSubscription _connection;
+    ListenerHandle _linkDown;
 };
 
 } // namespace korvell

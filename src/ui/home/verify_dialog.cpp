@@ -3,7 +3,8 @@
 #include "ui/localization/script_weight.h"
 
 #include "core/models/device.h"
-#include "core/store/data_center.h"
+#include "core/session/device_session.h"
+#include "core/session/parameter_view.h"
 #include "ui/home/parameter_text.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/toast.h"
@@ -100,17 +101,16 @@ VerifyDialog::VerifyDialog(QWidget* host)
 
     // The download reports its progress through Device, as at connection.
     _progress = Device::instance().addListener(
-        [this] { _bar->setValue(static_cast<int>(DataCenter::initProgress * kBarRange)); });
+        [this] { _bar->setValue(static_cast<int>(ParameterView::downloadProgress() * kBarRange)); });
 }
 
 VerifyDialog::~VerifyDialog() { ensureDisposed(); }
 
 void VerifyDialog::start()
 {
-    DataCenter::initProgress = 0.0;
     _bar->setValue(0);
     QPointer<VerifyDialog> self(this);
-    const bool started = DeviceVerification::start([self](const DeviceVerification::Result& result) {
+    const bool started = DeviceSession::instance().verify([self](const DeviceVerification::Result& result) {
         if (self && !self->isFinished())
             self->showResult(result);
     });

@@ -2,7 +2,7 @@
 
 #include "core/models/device.h"
 #include "core/models/effect.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/localization/bilingual.h"
 #include "ui/widgets/click_button.h"
 
@@ -65,8 +65,8 @@ WriteModeDialog::WriteModeDialog(QWidget* host)
 void WriteModeDialog::redraw()
 {
     for (int index = 0; index < kModeCount; ++index) {
-        const bool current = DataCenter::activeIndex == index;
-        const bool stored = (DataCenter::savedModes & (1 << index)) != 0;
+        const bool current = ParameterView::activeIndex() == index;
+        const bool stored = ParameterView::modeSaved(index);
         QString note;
         if (current && stored)
             note = bilingual("CURRENT · STORED", "当前 · 已存");

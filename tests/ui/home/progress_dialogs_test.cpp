@@ -118,7 +118,7 @@ TEST_F(ProgressDialogTest, ImportDialogSendsTheNextSliceOnEachAcknowledgement)
 {
     connectDevice();
     auto* dialog = open(new ImportDialog(window.get()));
-    MessageCenter::sendMessage(ImportMessage(0)); // the home screen sends slice 0
+    dialog->start(); // slice 0 goes out
     for (int i = 0; i < 3; ++i)
         publish(topics::kImport, 1);
     flushWrites();
@@ -149,7 +149,7 @@ TEST_F(ProgressDialogTest, ImportProgressShowsTheSliceThePercentageAndTheTimeLef
     const int total = awaitedPieces();
     const auto secondsLeft = [total](int done) { return ((total - done) * 10 + 999) / 1000; };
     auto* dialog = open(new ImportDialog(window.get()));
-    MessageCenter::sendMessage(ImportMessage(0));
+    dialog->start();
     EXPECT_EQ(dialog->detailLabel()->text(), QStringLiteral("Slice 1 of 8 · 0 % · %1 s left").arg(secondsLeft(0)));
 
     // 50 pieces later, half way through slice 0 at the most.
@@ -176,7 +176,7 @@ TEST_F(ProgressDialogTest, ImportProgressShowsTheSliceThePercentageAndTheTimeLef
 
 TEST_F(ProgressDialogTest, AnImportWithoutAcknowledgementsEndsWithAToast)
 {
-    open(new ImportDialog(window.get()));
+    open(new ImportDialog(window.get()))->start();
     publish(topics::kImport, 1);
     clock.advance(std::chrono::seconds(15));
     ASSERT_TRUE(closed);

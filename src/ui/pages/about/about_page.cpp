@@ -2,11 +2,8 @@
 
 #include "core/models/device.h"
 #include "core/models/locale_setting.h"
-#include "core/protocol/message/reserve1_message.h"
-#include "core/protocol/message/reserve2_message.h"
-#include "core/protocol/message/reserve3_message.h"
-#include "core/protocol/message_center.h"
-#include "core/store/data_center.h"
+#include "core/session/device_session.h"
+#include "core/session/parameter_view.h"
 #include "core/util/build_version.h"
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
@@ -37,23 +34,6 @@ QString visibleText(const std::string& text)
 
 // Device::roleId of the "Normal" role.
 constexpr int kNormalRole = 2;
-
-void sendReserve(int i, bool checked)
-{
-    switch (i) {
-    case 0:
-        MessageCenter::sendMessage(Reserve1Message(checked));
-        break;
-    case 1:
-        MessageCenter::sendMessage(Reserve2Message(checked));
-        break;
-    case 2:
-        MessageCenter::sendMessage(Reserve3Message(checked));
-        break;
-    default:
-        break;
-    }
-}
 
 } // namespace
 
@@ -112,8 +92,8 @@ void AboutPage::_redraw()
 {
     const Device& device = Device::instance();
     _version->setText(bilingual("Version: ", "软件版本: ") + QString::fromLatin1(build_version::kAboutText));
-    _model->setText(bilingual("Model: ", "机型: ") + visibleText(DataCenter::model));
-    _firmware->setText(bilingual("Firmware: ", "固件: ") + visibleText(DataCenter::firmware));
+    _model->setText(bilingual("Model: ", "机型: ") + visibleText(ParameterView::model()));
+    _firmware->setText(bilingual("Firmware: ", "固件: ") + visibleText(ParameterView::firmware()));
     QString activation = bilingual("Activation Date: ", "激活日期: ") + QString::fromStdString(device.activationDate());
     if (device.expired())
         activation += bilingual(" (warranty expired)", "（已过保修期）");
@@ -122,7 +102,7 @@ void AboutPage::_redraw()
     _role->setText(Device::roleId == kNormalRole ? bilingual("Normal", "普通模式") : bilingual("Professional", "专业模式"));
     // Offline they say why they cannot run; during the download (the
     // initialisation dialog covers the page) they wait for it.
-    if (DataCenter::initialized || !DataCenter::connected) {
+    if (ParameterView::initialized() || !ParameterView::connected()) {
         _password->setOnPressed([this] { _openPassword(); });
         _restore->setOnPressed([this] { _openRestore(); });
     } else {
@@ -143,8 +123,7 @@ void AboutPage::_reservePressed(int i, bool checked)
 {
     if (!OfflineGuard::allows(OfflineGuard::Command::ReserveButton))
         return; // the button keeps its state: it shows what the store holds
-    Device::setReserveButtonChecked(i, checked);
-    sendReserve(i, checked);
+    DeviceSession::instance().setReserveButton(i, checked);
 }
 
 void AboutPage::_openRename()

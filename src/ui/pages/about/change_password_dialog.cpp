@@ -1,8 +1,6 @@
 #include "ui/pages/about/change_password_dialog.h"
 
-#include "core/link/session_password.h"
-#include "core/protocol/message/password_message.h"
-#include "core/protocol/message_center.h"
+#include "core/session/device_session.h"
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/shell/theme.h"
@@ -67,11 +65,8 @@ void ChangePasswordDialog::_confirm()
         return;
     // The link may have dropped while the dialog was open: the DSP would never
     // get the new password, yet the console would ask with it.
-    if (!OfflineGuard::allows(OfflineGuard::Command::PasswordChange))
+    if (!OfflineGuard::allows(OfflineGuard::Command::PasswordChange) || !DeviceSession::instance().changePassword(number))
         return;
-    MessageCenter::sendMessage(PasswordMessage(number));
-    // The DSP asks for the new one at its next greeting (VERIFY greets again).
-    SessionPassword::remember(number);
     finish(1);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/pages/about/rename_dialog.h"
 
 #include "core/models/device.h"
+#include "core/session/device_session.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about/channel_name_field.h"
 #include "ui/widgets/click_button.h"
@@ -91,9 +92,9 @@ QWidget* RenameDialog::_makeColumn(const QString& title, bool inputs)
                 .arg(QString::fromStdString(Device::defaultName(i))));
         field->onSubmitted = [i, inputs](const QString& text) {
             if (inputs)
-                Device::instance().setInputName(i, text.toStdString());
+                DeviceSession::instance().renameInput(i, text.toStdString());
             else
-                Device::instance().setOutputName(i, text.toStdString());
+                DeviceSession::instance().renameOutput(i, text.toStdString());
         };
         (inputs ? _inputs : _outputs)[i] = field;
         const int row = i / 2;

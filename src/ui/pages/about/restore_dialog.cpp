@@ -1,12 +1,6 @@
 #include "ui/pages/about/restore_dialog.h"
 
-#include "core/bus/topic_bus.h"
-#include "core/bus/topics.h"
-#include "core/history/history.h"
-#include "core/models/device.h"
-#include "core/protocol/message/reset_message.h"
-#include "core/protocol/message_center.h"
-#include "core/store/data_center.h"
+#include "core/session/device_session.h"
 #include "ui/localization/bilingual.h"
 #include "ui/widgets/click_button.h"
 
@@ -14,11 +8,6 @@
 #include <QLabel>
 
 namespace korvell {
-
-namespace {
-// "kite-topic-init-started" payload after a factory restore: the dialog may be dismissed.
-constexpr int kInitAfterRestore = 1;
-} // namespace
 
 RestoreDialog::RestoreDialog(QWidget* host)
     : ModalOverlay(host, {380, 140},
@@ -46,13 +35,11 @@ RestoreDialog::RestoreDialog(QWidget* host)
 
 void RestoreDialog::_restore()
 {
-    MessageCenter::sendMessage(ResetMessage());
-    DataCenter::reset();
-    History::reset(History::ResetReason::FactoryRestore);
-    Device::refresh();
+    DeviceSession& session = DeviceSession::instance();
+    session.restoreFactorySettings();
     finish(1);
     // The home screen opens the initialisation dialog; the DSP's next download fills the store.
-    TopicBus::instance().publish(topics::kInitStarted, kInitAfterRestore);
+    session.announceDownload(DeviceSession::DownloadCause::FactoryRestore);
 }
 
 } // namespace korvell

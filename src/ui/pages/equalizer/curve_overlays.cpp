@@ -4,6 +4,7 @@
 #include "core/measurement/curve_grid.h"
 #include "core/measurement/measurement_resampler.h"
 #include "core/measurement/target_curve.h"
+#include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 #include "ui/localization/bilingual.h"
@@ -139,7 +140,7 @@ std::vector<double> CurveOverlays::levels(Kind kind, std::span<const FreqGain> p
     }
     if (_measured.empty() || points.size() != _measured.size())
         return {};
-    const double volume = DataCenter::activeMode.volumes[static_cast<std::size_t>(_output)] / 100.0;
+    const double volume = ParameterView::workingMode().volumes[static_cast<std::size_t>(_output)] / 100.0;
     std::vector<double> predicted(_measured.size());
     for (std::size_t i = 0; i < predicted.size(); ++i)
         predicted[i] = _measured[i] + points[i].gain + volume;

@@ -2,13 +2,14 @@
 
 #include "ui/localization/script_weight.h"
 
-#include "core/bus/topics.h"
 #include "core/curve/response_cache.h"
 #include "core/history/history_group.h"
 #include "core/models/cross_over.h"
 #include "core/models/device.h"
 #include "core/models/equalizer.h"
 #include "core/models/volume.h"
+#include "core/session/device_session.h"
+#include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/home/selector_box.h"
@@ -122,7 +123,7 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     _equalizerListener =
         Equalizer::instance().addListener([this] { _showBands(Equalizer::instance().changedBand()); });
     _crossOverListener = CrossOver::instance().addListener([this] { _showCrossOver(); });
-    _dataUpdated = TopicSubscription(topics::kDataUpdated, [this](int) { _onDataUpdated(); });
+    _storeReplaced = DeviceSession::instance().onStoreReplaced([this] { _onDataUpdated(); });
     // The overlays' prediction includes the output volume; the curve itself does not.
     _volumeListener = Volume::instance().addListener([this] { _curve->update(); });
     MeasurementLibrary::ensureOpen();
@@ -173,7 +174,7 @@ std::vector<int> EqualizerPage::channels()
     return {current, current ^ 1};
 }
 
-bool EqualizerPage::isLinked() { return DataCenter::linked || DataCenter::forceLinked; }
+bool EqualizerPage::isLinked() { return DataCenter::linked || ParameterView::forceLinked(); }
 
 QWidget* EqualizerPage::_buildCommands()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/bus/topic_subscription.h"
 #include "core/history/history_group.h"
 #include "core/models/listener_handle.h"
 #include "core/store/limits.h"
@@ -137,7 +136,7 @@ private:
     ListenerHandle _volumeListener;
     ListenerHandle _measurementListener;
     ListenerHandle _rtaListener;
-    TopicSubscription _dataUpdated;
+    ListenerHandle _storeReplaced;
 };
 
 } // namespace korvell

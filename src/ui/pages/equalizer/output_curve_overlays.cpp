@@ -2,6 +2,7 @@
 
 #include "core/curve/response_cache.h"
 #include "core/models/device.h"
+#include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/plot_geometry.h"
@@ -47,12 +48,12 @@ std::vector<int> OutputCurveOverlays::keyOf(int output)
 {
     std::vector<int> key;
     key.reserve(kBandCount * 3 + 4);
-    for (const EqualizerModel& band : DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)]) {
+    for (const EqualizerModel& band : ParameterView::workingMode().equalizers[static_cast<std::size_t>(output)]) {
         key.push_back(band.gain);
         key.push_back(band.frequency);
         key.push_back(band.qValue);
     }
-    const CrossOverModel& crossOver = DataCenter::activeMode.crossOvers[static_cast<std::size_t>(output)];
+    const CrossOverModel& crossOver = ParameterView::workingMode().crossOvers[static_cast<std::size_t>(output)];
     key.insert(key.end(), {crossOver.highFrequency, crossOver.highSlope, crossOver.lowFrequency, crossOver.lowSlope});
     return key;
 }

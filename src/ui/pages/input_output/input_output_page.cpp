@@ -3,7 +3,8 @@
 #include "core/models/device.h"
 #include "core/models/noise.h"
 #include "core/models/volume.h"
-#include "core/store/data_center.h"
+#include "core/session/device_session.h"
+#include "core/session/parameter_view.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/input_output/digit_route_fragment.h"
 #include "ui/pages/input_output/frequency_mix_dialog.h"
@@ -209,13 +210,13 @@ void InputOutputPage::_changeTab(int tab)
 
 void InputOutputPage::_redrawDevice()
 {
-    const bool versionOne = DataCenter::protocolVersion == kVersionWithFrequencyMix;
+    const bool versionOne = ParameterView::protocolVersion() == kVersionWithFrequencyMix;
     _tabs[kMixingTab]->setEnabled(!versionOne);
     if (versionOne)
         _mixingButton->setOnPressed([this] { _openFrequencyMix(); });
     else
         _mixingButton->setOnPressed(nullptr);
-    _slave->setChecked(DataCenter::bluetoothSlave);
+    _slave->setChecked(ParameterView::bluetoothSlave());
 }
 
 void InputOutputPage::_redrawVolume() { _master->setValue(Volume::instance().master()); }
@@ -238,18 +239,18 @@ void InputOutputPage::_redrawNoise()
 void InputOutputPage::_slaveClicked(bool ticked)
 {
     if (!ticked) {
-        Device::instance().setBluetoothSlave(false);
+        DeviceSession::instance().setBluetoothSlave(false);
         _redrawDevice();
         return;
     }
     // The box shows the device's state until the user has confirmed.
-    _slave->setChecked(DataCenter::bluetoothSlave);
+    _slave->setChecked(ParameterView::bluetoothSlave());
     auto* dialog = new SlaveConfirmDialog(this);
     // The dialog covers the window and may outlive the page (a language switch rebuilds it).
     dialog->setOnClosed([page = QPointer<InputOutputPage>(this)](ModalOverlay::Result result) {
         // Only OK switches slave mode on; CANCEL or a click outside changes nothing.
         if (result == SlaveConfirmDialog::kConfirmed)
-            Device::instance().setBluetoothSlave(true);
+            DeviceSession::instance().setBluetoothSlave(true);
         if (page)
             page->_redrawDevice();
     });

@@ -2,7 +2,7 @@
 
 #include "core/models/device.h"
 #include "core/models/mix.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/home/offline_guard.h"
 #include "ui/pages/input_output/routing/input_card.h"
 #include "ui/pages/input_output/routing/phase_toggle.h"
@@ -56,7 +56,7 @@ void InputRouteFragment::redrawSources()
     for (int input = 0; input < inputCount(); ++input) {
         InputCard* card = _cards[input];
         card->setName(_inputName(input));
-        const bool active = DataCenter::routingEnabled && !mix.isInputDisabled(kind(), input);
+        const bool active = ParameterView::routingEnabled() && !mix.isInputDisabled(kind(), input);
         card->setState(mix.phase(kind(), input), active);
     }
 }
@@ -78,7 +78,7 @@ void InputRouteFragment::dropOnOutput(int output, int payload)
 
 void InputRouteFragment::_dragMoved(bool dragging)
 {
-    if (!_inputs.dragFlagNeedsRouting || DataCenter::routingEnabled)
+    if (!_inputs.dragFlagNeedsRouting || ParameterView::routingEnabled())
         setDragging(dragging);
 }
 

@@ -3,7 +3,7 @@
 #include "core/models/device.h"
 #include "core/models/frequency_mix.h"
 #include "core/models/mix.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "core/store/limits.h"
 #include "core/util/console.h"
 #include "ui/localization/bilingual.h"
@@ -126,7 +126,7 @@ void MixFragment::redrawSources()
         InputCard* card = entry->slotCard();
         card->setName(inputName(input));
         card->setPayload(mix.indexOfMix(input));
-        card->setState(mix.phase(Mix::kMixSlots, slot), DataCenter::routingEnabled);
+        card->setState(mix.phase(Mix::kMixSlots, slot), ParameterView::routingEnabled());
         entry->showOccupied();
     }
     _redrawSlotOutlines();
@@ -135,7 +135,7 @@ void MixFragment::redrawSources()
         InputCard* card = _inputs[input];
         card->setName(inputName(input));
         // The phase shown here is fixed: the slot, not the material, carries a phase.
-        card->setState(false, DataCenter::routingEnabled && !mix.isInputDisabled(Mix::kHighLevel, input));
+        card->setState(false, ParameterView::routingEnabled() && !mix.isInputDisabled(Mix::kHighLevel, input));
     }
 }
 

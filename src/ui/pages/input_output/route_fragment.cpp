@@ -3,6 +3,7 @@
 #include "core/models/device.h"
 #include "core/models/mix.h"
 #include "core/models/volume.h"
+#include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/home/offline_guard.h"
@@ -162,7 +163,7 @@ void RouteFragment::_redrawColumn(OutputColumn* column)
     for (int key : routed) {
         if (auto* card = routedCard(output, key))
             card->showRoute(routedName(key), mix.percentage(_design.kind, key, output), outputDisabled,
-                            DataCenter::routingEnabled);
+                            ParameterView::routingEnabled());
     }
 }
 

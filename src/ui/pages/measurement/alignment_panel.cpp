@@ -2,7 +2,7 @@
 
 #include "core/models/delay.h"
 #include "core/models/device.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_edits.h"
 #include "ui/pages/measurement/measurement_library.h"
@@ -88,7 +88,7 @@ void AlignmentPanel::_show()
         _distances[i]->setAccessibleName(bilingual("Distance from %1 to the seat", "%1 到座位的距离").arg(name));
         _distances[i]->setValue(library.distance(output).value_or(kNoDistance));
         const auto& steps = _result.steps[i];
-        const double now = DataCenter::activeMode.delays[i] * TimeAlignment::kStepMs;
+        const double now = ParameterView::workingMode().delays[i] * TimeAlignment::kStepMs;
         _delays[i]->setText(_result && steps ? bilingual("%1 ms (now %2 ms)", "%1 ms（当前 %2 ms）")
                                                    .arg(*steps * TimeAlignment::kStepMs, 0, 'f', 2)
                                                    .arg(now, 0, 'f', 2)

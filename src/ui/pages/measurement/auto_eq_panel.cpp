@@ -8,6 +8,7 @@
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
 #include "core/models/volume.h"
+#include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/equalizer_page.h"
@@ -151,7 +152,7 @@ void AutoEqPanel::_proposeFit()
     options.maxQ = _maxQ->value();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     AutoEqResult result = AutoEq::fit(
-        OutputFit::problem(DataCenter::activeMode, output, entry->sampled, library.targetLevels(output), options));
+        OutputFit::problem(ParameterView::workingMode(), output, entry->sampled, library.targetLevels(output), options));
     QApplication::restoreOverrideCursor();
     if (!result) {
         _message->setText(bilingual("No fit: %1", "无法拟合：%1").arg(QString::fromStdString(result.error)));

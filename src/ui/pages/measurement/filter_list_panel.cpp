@@ -3,6 +3,7 @@
 #include "core/measurement/filter_list.h"
 #include "core/measurement/output_response.h"
 #include "core/models/equalizer.h"
+#include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
@@ -136,7 +137,7 @@ void FilterListPanel::_exportList()
     if (!path)
         return;
     const std::string text =
-        FilterList::write(OutputResponse::activeBands(DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)]));
+        FilterList::write(OutputResponse::activeBands(ParameterView::workingMode().equalizers[static_cast<std::size_t>(output)]));
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {

@@ -5,7 +5,7 @@
 #include "core/measurement/output_fit.h"
 #include "core/models/delay.h"
 #include "core/models/equalizer.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 
 namespace korvell {
 
@@ -33,7 +33,7 @@ bool MeasurementEdits::applyBands(const std::vector<int>& channels, const std::v
 {
     if (channels.empty() || channels.front() < 0 || channels.front() >= kOutputCount)
         return false;
-    const ChannelBands& current = DataCenter::activeMode.equalizers[static_cast<std::size_t>(channels.front())];
+    const ChannelBands& current = ParameterView::workingMode().equalizers[static_cast<std::size_t>(channels.front())];
     ChannelBands wanted = current;
     if (!OutputFit::store(wanted, bands, usableSlots()))
         return false;
@@ -60,7 +60,7 @@ void MeasurementEdits::applyDelays(const TimeAlignment::Delays& steps)
     HistoryGroup step;
     for (int output = 0; output < kOutputCount; ++output) {
         const auto& delay = steps[static_cast<std::size_t>(output)];
-        if (delay && *delay != DataCenter::activeMode.delays[static_cast<std::size_t>(output)])
+        if (delay && *delay != ParameterView::workingMode().delays[static_cast<std::size_t>(output)])
             Delay::set({output}, *delay / 100.0);
     }
 }

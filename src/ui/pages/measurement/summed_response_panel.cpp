@@ -10,7 +10,7 @@
 #include "core/models/equalizer.h"
 #include "core/models/phase.h"
 #include "core/models/volume.h"
-#include "core/store/data_center.h"
+#include "core/session/parameter_view.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
@@ -102,7 +102,7 @@ void SummedResponsePanel::refresh()
         box->setEnabled(entry != nullptr);
         if (!entry || !box->isChecked())
             continue;
-        SumContributor contributor{output, &entry->sampled, OutputResponse::output(DataCenter::activeMode, output, grid)};
+        SumContributor contributor{output, &entry->sampled, OutputResponse::output(ParameterView::workingMode(), output, grid)};
         curves.push_back({name, contributorColor(static_cast<int>(curves.size())),
                           PredictedResponse::predict(entry->sampled, contributor.processing).levels, false});
         contributors.push_back(std::move(contributor));
