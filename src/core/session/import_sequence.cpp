@@ -39,7 +39,7 @@ void ImportSequence::_onAcknowledged()
     if (complete() || !_acknowledgement.active())
         return;
     // The listener may end the import (and drop the last owner) while it is told.
-    const auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     ++_acknowledged;
     _sendSlice(_acknowledged);
     if (complete())
