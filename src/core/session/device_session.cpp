@@ -60,7 +60,7 @@ DeviceSession& DeviceSession::instance()
     return *_instance;
 }
 
-DeviceSession::DeviceSession() { BluetoothLECommunicator::instance(); }
+void DeviceSession::prepareLink() { BluetoothLECommunicator::instance(); }
 
 void DeviceSession::startScan(std::function<void(const ScanResult&)> onResult)
 {

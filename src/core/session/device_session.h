@@ -25,12 +25,15 @@ public:
     enum class DownloadCause { Connection, FactoryRestore };
     enum class DownloadFailure { Damaged, Incomplete };
 
-    // Made on first use, together with the transport, so no platform event is missed.
+    // Made on first use.
     static DeviceSession& instance();
 
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
+    // Makes the transport (and through it the BLE facade) now, so no platform
+    // event is missed; until then the link's commands make it on first use.
+    void prepareLink();
     // Starts a scan; onResult hears every advertisement until endScan().
     void startScan(std::function<void(const ScanResult&)> onResult);
     // Stops the platform's scan; results already under way are still delivered.
@@ -84,7 +87,7 @@ public:
     ListenerHandle onStoreReplaced(std::function<void()> listener);
 
 private:
-    DeviceSession();
+    DeviceSession() = default;
     static ListenerHandle _listen(const char* topic, std::function<void(int)> handler);
     static bool _linked();
 

@@ -56,6 +56,7 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
     // The session (and through it the transport and the BLE facade) exists from
     // the start, so no platform event is missed.
     DeviceSession& session = DeviceSession::instance();
+    session.prepareLink();
 
     _header = new HeaderBar(this);
     _header->connectionArea()->setOnPressed([this] { _connectOrDisconnect(); });
