@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvell {
@@ -21,6 +22,11 @@ const std::string kNotify = "0000ae02-0000-1000-8000-00805f9b34fb";
 // One event of the channel, as the listener heard it.
 struct Event {
     enum class Kind { scan, connection, services, notifiable, value, mtu };
+    explicit Event(Kind kind, std::string deviceId = {}, std::string name = {}, int number = 0)
+        : kind(kind), deviceId(std::move(deviceId)), name(std::move(name)), number(number)
+    {
+    }
+
     Kind kind;
     std::string deviceId;
     std::string name; // the advertised name, or the characteristic

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvell {
@@ -32,6 +33,13 @@ enum class PlatformMethod {
 class FakePlatformChannel : public PlatformChannel {
 public:
     struct Call {
+        explicit Call(PlatformMethod method, std::string deviceId = {}, std::string service = {},
+                      std::string characteristic = {})
+            : method(method), deviceId(std::move(deviceId)), service(std::move(service)),
+              characteristic(std::move(characteristic))
+        {
+        }
+
         PlatformMethod method;
         std::string deviceId; // empty for calls on no device
         std::string service;  // for setNotifiable and writeValue
