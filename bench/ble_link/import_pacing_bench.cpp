@@ -42,13 +42,31 @@ using std::chrono::milliseconds;
 class TimedChannel : public PlatformChannel {
 public:
     explicit TimedChannel(PlatformChannel& inner) : _inner(inner) {}
-    void invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply) override
+    void isAvailable(AvailabilityHandler onAnswer) override { _inner.isAvailable(std::move(onAnswer)); }
+    void startScan(ReplyHandler onReply) override { _inner.startScan(std::move(onReply)); }
+    void stopScan(ReplyHandler onReply) override { _inner.stopScan(std::move(onReply)); }
+    void connect(const std::string& deviceId, ReplyHandler onReply) override
     {
-        if (method == "writeValue")
-            writes.push_back(std::chrono::steady_clock::now());
-        _inner.invokeMethod(method, arguments, std::move(onReply));
+        _inner.connect(deviceId, std::move(onReply));
     }
-    void setMessageHandler(MessageHandler handler) override { _inner.setMessageHandler(std::move(handler)); }
+    void disconnect(const std::string& deviceId, ReplyHandler onReply) override
+    {
+        _inner.disconnect(deviceId, std::move(onReply));
+    }
+    void discoverServices(const std::string& deviceId, ReplyHandler onReply) override
+    {
+        _inner.discoverServices(deviceId, std::move(onReply));
+    }
+    void setNotifiable(const Characteristic& target, NotifyMode mode, ReplyHandler onReply) override
+    {
+        _inner.setNotifiable(target, mode, std::move(onReply));
+    }
+    void writeValue(const Characteristic& target, const Bytes& value, WriteMode mode, ReplyHandler onReply) override
+    {
+        writes.push_back(std::chrono::steady_clock::now());
+        _inner.writeValue(target, value, mode, std::move(onReply));
+    }
+    void setListener(PlatformChannelListener* listener) override { _inner.setListener(listener); }
 
     std::vector<std::chrono::steady_clock::time_point> writes;
 

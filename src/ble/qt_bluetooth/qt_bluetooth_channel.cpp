@@ -17,15 +17,15 @@ namespace korvell {
 
 namespace {
 
-const std::string* textArgument(const ChannelMap& arguments, const char* key)
+PlatformChannel::Result failure(std::string error) { return PlatformChannel::Result{false, std::move(error)}; }
+
+PlatformChannel::Result success() { return PlatformChannel::Result{}; }
+
+// Device calls name their device; an empty id is refused before anything is tried.
+PlatformChannel::Result missingDevice(const char* operation)
 {
-    const auto found = arguments.find(key);
-    return found == arguments.end() ? nullptr : found->second.asString();
+    return failure(std::string(operation) + ": \"deviceId\" must be a text");
 }
-
-PlatformChannel::Result failure(std::string error) { return PlatformChannel::Result{false, {}, std::move(error)}; }
-
-PlatformChannel::Result success(ChannelValue value = {}) { return PlatformChannel::Result{true, std::move(value), {}}; }
 
 void log(const QString& line) { consoleLine(line.toStdString()); }
 
@@ -51,62 +51,89 @@ QtBluetoothChannel::~QtBluetoothChannel()
     }
 }
 
-void QtBluetoothChannel::setMessageHandler(MessageHandler handler) { _handler = std::move(handler); }
-
-void QtBluetoothChannel::invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply)
+void QtBluetoothChannel::_reply(ReplyHandler onReply, Result result)
 {
-    const Result result = _call(method, arguments);
     if (onReply)
         QMetaObject::invokeMethod(this, [onReply = std::move(onReply), result] { onReply(result); }, Qt::QueuedConnection);
 }
 
-void QtBluetoothChannel::_post(ChannelMap event)
+void QtBluetoothChannel::_post(std::function<void(PlatformChannelListener&)> event)
 {
     QMetaObject::invokeMethod(
         this,
         [this, event = std::move(event)] {
-            if (_handler)
-                _handler(event);
+            if (_listener)
+                event(*_listener);
         },
         Qt::QueuedConnection);
 }
 
-PlatformChannel::Result QtBluetoothChannel::_call(const std::string& method, const ChannelMap& arguments)
+void QtBluetoothChannel::_postConnectionState(const QString& deviceId, BlueConnectionState state)
 {
-    if (method == "isAvailable")
-        return _isAvailable();
-    if (method == "startScan")
-        return _startScan();
-    if (method == "stopScan")
-        return _stopScan();
-
-    const std::string* deviceId = textArgument(arguments, "deviceId");
-    if (method == "connect" || method == "disconnect" || method == "discoverServices" || method == "setNotifiable" ||
-        method == "writeValue") {
-        if (!deviceId || deviceId->empty())
-            return failure(method + ": \"deviceId\" must be a text");
-        const QString id = QString::fromStdString(*deviceId);
-        if (method == "connect")
-            return _connect(id);
-        if (method == "disconnect")
-            return _disconnect(id);
-        if (method == "discoverServices")
-            return _discoverServices(id);
-        if (method == "setNotifiable")
-            return _setNotifiable(id, arguments);
-        return _writeValue(id, arguments);
-    }
-    return failure("unknown method " + method);
+    _post([id = deviceId.toStdString(), state](PlatformChannelListener& listener) {
+        listener.onConnectionState(id, state);
+    });
 }
 
-PlatformChannel::Result QtBluetoothChannel::_isAvailable()
+void QtBluetoothChannel::isAvailable(AvailabilityHandler onAnswer)
+{
+    const bool available = _isAvailable();
+    if (onAnswer)
+        QMetaObject::invokeMethod(
+            this, [onAnswer = std::move(onAnswer), available] { onAnswer(success(), available); },
+            Qt::QueuedConnection);
+}
+
+void QtBluetoothChannel::startScan(ReplyHandler onReply)
+{
+    _reply(std::move(onReply), _startScan());
+}
+
+void QtBluetoothChannel::stopScan(ReplyHandler onReply)
+{
+    if (_agent && _agent->isActive())
+        _agent->stop();
+    _reply(std::move(onReply), success());
+}
+
+void QtBluetoothChannel::connect(const std::string& deviceId, ReplyHandler onReply)
+{
+    _reply(std::move(onReply),
+           deviceId.empty() ? missingDevice("connect") : _connect(QString::fromStdString(deviceId)));
+}
+
+void QtBluetoothChannel::disconnect(const std::string& deviceId, ReplyHandler onReply)
+{
+    _reply(std::move(onReply),
+           deviceId.empty() ? missingDevice("disconnect") : _disconnect(QString::fromStdString(deviceId)));
+}
+
+void QtBluetoothChannel::discoverServices(const std::string& deviceId, ReplyHandler onReply)
+{
+    _reply(std::move(onReply), deviceId.empty() ? missingDevice("discoverServices")
+                                                : _discoverServices(QString::fromStdString(deviceId)));
+}
+
+void QtBluetoothChannel::setNotifiable(const Characteristic& target, NotifyMode mode, ReplyHandler onReply)
+{
+    _reply(std::move(onReply), target.deviceId.empty() ? missingDevice("setNotifiable") : _setNotifiable(target, mode));
+}
+
+void QtBluetoothChannel::writeValue(const Characteristic& target, const Bytes& value, WriteMode mode,
+                                    ReplyHandler onReply)
+{
+    _reply(std::move(onReply),
+           target.deviceId.empty() ? missingDevice("writeValue") : _writeValue(target, value, mode));
+}
+
+bool QtBluetoothChannel::_isAvailable() const
 {
     for (const QBluetoothHostInfo& host : QBluetoothLocalDevice::allDevices()) {
         QBluetoothLocalDevice adapter(host.address());
         if (adapter.isValid() && adapter.hostMode() != QBluetoothLocalDevice::HostPoweredOff)
-            return success(true);
+            return true;
     }
-    return success(false);
+    return false;
 }
 
 PlatformChannel::Result QtBluetoothChannel::_startScan()
@@ -119,22 +146,15 @@ PlatformChannel::Result QtBluetoothChannel::_startScan()
         _agent->deleteLater();
     _agent = new QBluetoothDeviceDiscoveryAgent(this);
     _agent->setLowEnergyDiscoveryTimeout(0); // until stopScan
-    connect(_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &QtBluetoothChannel::_onDeviceSeen);
-    connect(_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
+    QObject::connect(_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &QtBluetoothChannel::_onDeviceSeen);
+    QObject::connect(_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
             [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) { _onDeviceSeen(info); });
     QBluetoothDeviceDiscoveryAgent* agent = _agent;
-    connect(agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+    QObject::connect(agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
             [agent] { log(QStringLiteral("Bluetooth scan error: ") + agent->errorString()); });
     _agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
     if (_agent->error() != QBluetoothDeviceDiscoveryAgent::NoError)
         return failure("startScan: " + _agent->errorString().toStdString());
-    return success();
-}
-
-PlatformChannel::Result QtBluetoothChannel::_stopScan()
-{
-    if (_agent && _agent->isActive())
-        _agent->stop();
     return success();
 }
 
@@ -158,15 +178,8 @@ void QtBluetoothChannel::_onDeviceSeen(const QBluetoothDeviceInfo& info)
         return;
     const QString id = _deviceIdOf(info);
     _seen[id] = info;
-    const auto manufacturerData = info.manufacturerData();
-    ChannelValue data;
-    if (!manufacturerData.isEmpty())
-        data = toBytes(manufacturerData.begin().value());
-    _post(ChannelMap{{"type", "ScanResult"},
-                     {"name", info.name().toStdString()},
-                     {"deviceId", id.toStdString()},
-                     {"manufacturerData", data},
-                     {"rssi", static_cast<int>(info.rssi())}});
+    _post([result = ScanResult{info.name().toStdString(), id.toStdString(), static_cast<int>(info.rssi())}](
+              PlatformChannelListener& listener) { listener.onScanResult(result); });
 }
 
 PlatformChannel::Result QtBluetoothChannel::_connect(const QString& deviceId)
@@ -186,7 +199,7 @@ PlatformChannel::Result QtBluetoothChannel::_connect(const QString& deviceId)
     } else {
         const QBluetoothAddress address(deviceId);
         if (address.isNull()) {
-            _post(ChannelMap{{"type", "ConnectionState"}, {"deviceId", deviceId.toStdString()}, {"state", "disconnected"}});
+            _postConnectionState(deviceId, BlueConnectionState::disconnected);
             return failure("connect: unknown device " + deviceId.toStdString());
         }
         info = QBluetoothDeviceInfo(address, QString(), 0);
@@ -197,23 +210,25 @@ PlatformChannel::Result QtBluetoothChannel::_connect(const QString& deviceId)
     _linkUp = false;
     _controller = QLowEnergyController::createCentral(info, this);
     QLowEnergyController* controller = _controller;
-    connect(controller, &QLowEnergyController::connected, this, [this] {
+    QObject::connect(controller, &QLowEnergyController::connected, this, [this] {
         _linkTimer->stop();
         _linkUp = true;
-        _post(ChannelMap{{"type", "ConnectionState"}, {"deviceId", _deviceId.toStdString()}, {"state", "connected"}});
+        _postConnectionState(_deviceId, BlueConnectionState::connected);
     });
-    connect(controller, &QLowEnergyController::disconnected, this,
+    QObject::connect(controller, &QLowEnergyController::disconnected, this,
             [this] { _dropLink(QStringLiteral("the link was closed")); });
     // Every error of a central link ends it.
-    connect(controller, &QLowEnergyController::errorOccurred, this, [this, controller] {
+    QObject::connect(controller, &QLowEnergyController::errorOccurred, this, [this, controller] {
         log(QStringLiteral("Bluetooth link error: ") + controller->errorString());
         _dropLink(QStringLiteral("link error"));
     });
-    connect(controller, &QLowEnergyController::discoveryFinished, this, &QtBluetoothChannel::_onServicesDiscovered);
-    connect(controller, &QLowEnergyController::mtuChanged, this, [this](int mtu) { _post(ChannelMap{{"mtuConfig", mtu}}); });
+    QObject::connect(controller, &QLowEnergyController::discoveryFinished, this, &QtBluetoothChannel::_onServicesDiscovered);
+    QObject::connect(controller, &QLowEnergyController::mtuChanged, this, [this](int mtu) {
+        _post([mtu](PlatformChannelListener& listener) { listener.onMtuChanged(mtu); });
+    });
 
     _linkTimer->disconnect(this);
-    connect(_linkTimer, &QTimer::timeout, this, [this] { _dropLink(QStringLiteral("the connection attempt timed out")); });
+    QObject::connect(_linkTimer, &QTimer::timeout, this, [this] { _dropLink(QStringLiteral("the connection attempt timed out")); });
     _linkTimer->start(_timeouts.connect);
     controller->connectToDevice();
     return success();
@@ -226,7 +241,7 @@ void QtBluetoothChannel::_dropLink(const QString& reason)
     if (deviceId.isEmpty())
         return;
     log(QStringLiteral("Bluetooth link to %1 ended: %2").arg(deviceId, reason));
-    _post(ChannelMap{{"type", "ConnectionState"}, {"deviceId", deviceId.toStdString()}, {"state", "disconnected"}});
+    _postConnectionState(deviceId, BlueConnectionState::disconnected);
 }
 
 void QtBluetoothChannel::_teardown()
@@ -260,7 +275,7 @@ PlatformChannel::Result QtBluetoothChannel::_disconnect(const QString& deviceId)
     }
     // The controller reports the closed link; a link that does not close in time is dropped anyway.
     _linkTimer->disconnect(this);
-    connect(_linkTimer, &QTimer::timeout, this, [this] { _dropLink(QStringLiteral("the link did not close in time")); });
+    QObject::connect(_linkTimer, &QTimer::timeout, this, [this] { _dropLink(QStringLiteral("the link did not close in time")); });
     _linkTimer->start(_timeouts.disconnect);
     _controller->disconnectFromDevice();
     return success();
@@ -287,30 +302,28 @@ void QtBluetoothChannel::_onServicesDiscovered()
 {
     if (!_controller)
         return;
-    ChannelValue::StringList services;
+    std::vector<std::string> services;
     for (const QBluetoothUuid& uuid : _controller->services())
         services.push_back(_uuidText(uuid));
-    _post(ChannelMap{{"ServiceState", "discovered"}, {"deviceId", _deviceId.toStdString()}, {"services", services}});
+    _post([id = _deviceId.toStdString(), services = std::move(services)](PlatformChannelListener& listener) {
+        listener.onServicesDiscovered(id, services);
+    });
 }
 
-PlatformChannel::Result QtBluetoothChannel::_setNotifiable(const QString& deviceId, const ChannelMap& arguments)
+PlatformChannel::Result QtBluetoothChannel::_setNotifiable(const Characteristic& target, NotifyMode notifyMode)
 {
+    const QString deviceId = QString::fromStdString(target.deviceId);
     if (deviceId != _deviceId || !_controller || !_linkUp)
-        return failure("setNotifiable: not connected to " + deviceId.toStdString());
-    const std::string* service = textArgument(arguments, "service");
-    const std::string* characteristic = textArgument(arguments, "characteristic");
-    const std::string* property = textArgument(arguments, "bleInputProperty");
-    if (!service || !characteristic)
-        return failure("setNotifiable: \"service\" and \"characteristic\" must be texts");
-    const QBluetoothUuid serviceUuid(QString::fromStdString(*service));
-    const QBluetoothUuid characteristicUuid(QString::fromStdString(*characteristic));
+        return failure("setNotifiable: not connected to " + target.deviceId);
+    const QBluetoothUuid serviceUuid(QString::fromStdString(target.service));
+    const QBluetoothUuid characteristicUuid(QString::fromStdString(target.characteristic));
     if (serviceUuid.isNull() || characteristicUuid.isNull())
         return failure("setNotifiable: malformed UUID");
 
     QByteArray mode = QLowEnergyCharacteristic::CCCDEnableIndication;
-    if (property && *property == "notification")
+    if (notifyMode == NotifyMode::notification)
         mode = QLowEnergyCharacteristic::CCCDEnableNotification;
-    else if (property && *property == "disabled")
+    else if (notifyMode == NotifyMode::disabled)
         mode = QLowEnergyCharacteristic::CCCDDisable;
 
     if (!_service || _service->serviceUuid() != serviceUuid) {
@@ -320,26 +333,26 @@ PlatformChannel::Result QtBluetoothChannel::_setNotifiable(const QString& device
         }
         _service = _controller->createServiceObject(serviceUuid, this);
         if (!_service)
-            return failure("setNotifiable: the device has no service " + *service);
+            return failure("setNotifiable: the device has no service " + target.service);
         QLowEnergyService* object = _service;
-        connect(object, &QLowEnergyService::stateChanged, this, &QtBluetoothChannel::_onServiceStateChanged);
-        connect(object, &QLowEnergyService::characteristicChanged, this,
+        QObject::connect(object, &QLowEnergyService::stateChanged, this, &QtBluetoothChannel::_onServiceStateChanged);
+        QObject::connect(object, &QLowEnergyService::characteristicChanged, this,
                 [this](const QLowEnergyCharacteristic& changed, const QByteArray& value) {
-                    _post(ChannelMap{{"deviceId", _deviceId.toStdString()},
-                                     {"characteristicValue", ChannelMap{{"characteristic", _uuidText(changed.uuid())},
-                                                                        {"value", toBytes(value)}}}});
+                    _post([id = _deviceId.toStdString(), characteristic = _uuidText(changed.uuid()),
+                           bytes = toBytes(value)](PlatformChannelListener& listener) {
+                        listener.onCharacteristicValue(id, characteristic, bytes);
+                    });
                 });
-        connect(object, &QLowEnergyService::descriptorWritten, this,
+        QObject::connect(object, &QLowEnergyService::descriptorWritten, this,
                 [this](const QLowEnergyDescriptor& descriptor, const QByteArray& value) {
                     if (descriptor.type() != QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration)
                         return;
-                    _reportNotifiable(value == QLowEnergyCharacteristic::CCCDDisable ? QStringLiteral("disabled")
-                                                                                     : QStringLiteral("ready"));
+                    _reportNotifiable(value != QLowEnergyCharacteristic::CCCDDisable);
                 });
-        connect(object, &QLowEnergyService::errorOccurred, this, [this](QLowEnergyService::ServiceError error) {
+        QObject::connect(object, &QLowEnergyService::errorOccurred, this, [this](QLowEnergyService::ServiceError error) {
             log(QStringLiteral("Bluetooth service error %1").arg(static_cast<int>(error)));
             if (error == QLowEnergyService::DescriptorWriteError || error == QLowEnergyService::UnknownError)
-                _reportNotifiable(QStringLiteral("failed"));
+                _reportNotifiable(false);
         });
     }
     _notifyCharacteristic = characteristicUuid;
@@ -375,41 +388,36 @@ void QtBluetoothChannel::_enableIndications()
             : QLowEnergyDescriptor();
     if (!cccd.isValid()) {
         log(QStringLiteral("Bluetooth: no notify characteristic with a configuration descriptor"));
-        _reportNotifiable(QStringLiteral("failed"));
+        _reportNotifiable(false);
         return;
     }
     _service->writeDescriptor(cccd, mode);
 }
 
-void QtBluetoothChannel::_reportNotifiable(const QString& state)
+void QtBluetoothChannel::_reportNotifiable(bool ready)
 {
-    _post(ChannelMap{{"type", "Notifiable"},
-                     {"characteristic", _uuidText(_notifyCharacteristic)},
-                     {"state", state.toStdString()}});
+    _post([characteristic = _uuidText(_notifyCharacteristic), ready](PlatformChannelListener& listener) {
+        listener.onNotifiable(characteristic, ready);
+    });
 }
 
-PlatformChannel::Result QtBluetoothChannel::_writeValue(const QString& deviceId, const ChannelMap& arguments)
+PlatformChannel::Result QtBluetoothChannel::_writeValue(const Characteristic& target, const Bytes& value,
+                                                        WriteMode mode)
 {
-    if (deviceId != _deviceId || !_linkUp)
-        return failure("writeValue: not connected to " + deviceId.toStdString());
-    const std::string* service = textArgument(arguments, "service");
-    const std::string* characteristic = textArgument(arguments, "characteristic");
-    const std::string* property = textArgument(arguments, "bleOutputProperty");
-    const auto value = arguments.find("value");
-    const Bytes* bytes = value == arguments.end() ? nullptr : value->second.asBytes();
-    if (!service || !characteristic || !bytes)
-        return failure("writeValue: needs texts \"service\" and \"characteristic\" and bytes \"value\"");
-    if (!_service || _service->serviceUuid() != QBluetoothUuid(QString::fromStdString(*service)) ||
+    if (QString::fromStdString(target.deviceId) != _deviceId || !_linkUp)
+        return failure("writeValue: not connected to " + target.deviceId);
+    if (!_service || _service->serviceUuid() != QBluetoothUuid(QString::fromStdString(target.service)) ||
         _service->state() != QLowEnergyService::RemoteServiceDiscovered)
         return failure("writeValue: the service is not ready");
-    const QLowEnergyCharacteristic target = _service->characteristic(QBluetoothUuid(QString::fromStdString(*characteristic)));
-    if (!target.isValid())
-        return failure("writeValue: the device has no characteristic " + *characteristic);
-    const auto mode = property && *property == "withResponse" ? QLowEnergyService::WriteWithResponse
-                                                              : QLowEnergyService::WriteWithoutResponse;
-    _service->writeCharacteristic(target, QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                                     static_cast<qsizetype>(bytes->size())),
-                                  mode);
+    const QLowEnergyCharacteristic characteristic =
+        _service->characteristic(QBluetoothUuid(QString::fromStdString(target.characteristic)));
+    if (!characteristic.isValid())
+        return failure("writeValue: the device has no characteristic " + target.characteristic);
+    _service->writeCharacteristic(characteristic,
+                                  QByteArray(reinterpret_cast<const char*>(value.data()),
+                                             static_cast<qsizetype>(value.size())),
+                                  mode == WriteMode::withResponse ? QLowEnergyService::WriteWithResponse
+                                                                  : QLowEnergyService::WriteWithoutResponse);
     return success();
 }
 

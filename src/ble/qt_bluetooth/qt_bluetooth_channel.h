@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 
 class QBluetoothDeviceDiscoveryAgent;
@@ -21,8 +22,8 @@ namespace korvell {
 // native stacks elsewhere): LE discovery, one central link at a time, the DSP's
 // GATT service with indications on its notify characteristic and writes without
 // response on its write characteristic. Replies and events are posted to the
-// event loop, never delivered inside invokeMethod. Platform errors are logged
-// and end as events: a link that fails or times out ends as "disconnected".
+// event loop, never delivered inside the call. Platform errors are logged and
+// end as events: a link that fails or times out ends as disconnected.
 class QtBluetoothChannel : public QObject, public PlatformChannel {
     Q_OBJECT
 
@@ -38,19 +39,26 @@ public:
     explicit QtBluetoothChannel(Timeouts timeouts, QObject* parent = nullptr);
     ~QtBluetoothChannel() override;
 
-    void invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply) override;
-    void setMessageHandler(MessageHandler handler) override;
+    void isAvailable(AvailabilityHandler onAnswer) override;
+    void startScan(ReplyHandler onReply) override;
+    void stopScan(ReplyHandler onReply) override;
+    void connect(const std::string& deviceId, ReplyHandler onReply) override;
+    void disconnect(const std::string& deviceId, ReplyHandler onReply) override;
+    void discoverServices(const std::string& deviceId, ReplyHandler onReply) override;
+    void setNotifiable(const Characteristic& target, NotifyMode mode, ReplyHandler onReply) override;
+    void writeValue(const Characteristic& target, const Bytes& value, WriteMode mode, ReplyHandler onReply) override;
+    void setListener(PlatformChannelListener* listener) override { _listener = listener; }
 
 private:
-    Result _call(const std::string& method, const ChannelMap& arguments);
-    Result _isAvailable();
+    bool _isAvailable() const;
     Result _startScan();
-    Result _stopScan();
     Result _connect(const QString& deviceId);
     Result _disconnect(const QString& deviceId);
     Result _discoverServices(const QString& deviceId);
-    Result _setNotifiable(const QString& deviceId, const ChannelMap& arguments);
-    Result _writeValue(const QString& deviceId, const ChannelMap& arguments);
+    Result _setNotifiable(const Characteristic& target, NotifyMode mode);
+    Result _writeValue(const Characteristic& target, const Bytes& value, WriteMode mode);
+    // Posts the reply through the event loop; a call on an empty device id fails.
+    void _reply(ReplyHandler onReply, Result result);
 
     void _onDeviceSeen(const QBluetoothDeviceInfo& info);
     void _onServicesDiscovered();
@@ -60,14 +68,15 @@ private:
     void _dropLink(const QString& reason);
     // Tears the link down without a report.
     void _teardown();
-    void _reportNotifiable(const QString& state);
+    void _reportNotifiable(bool ready);
 
-    // Posts an event map to the handler through the event loop, keeping order.
-    void _post(ChannelMap event);
+    // Posts an event to the listener through the event loop, keeping order.
+    void _post(std::function<void(PlatformChannelListener&)> event);
+    void _postConnectionState(const QString& deviceId, BlueConnectionState state);
     static QString _deviceIdOf(const QBluetoothDeviceInfo& info);
     static std::string _uuidText(const QBluetoothUuid& uuid);
 
-    MessageHandler _handler;
+    PlatformChannelListener* _listener = nullptr;
     QBluetoothDeviceDiscoveryAgent* _agent = nullptr;
     std::map<QString, QBluetoothDeviceInfo> _seen;
 

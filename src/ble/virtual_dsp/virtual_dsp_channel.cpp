@@ -5,27 +5,17 @@
 
 namespace korvell {
 
-namespace {
-
-const std::string* textArgument(const ChannelMap& arguments, const std::string& key)
-{
-    const auto found = arguments.find(key);
-    return found == arguments.end() ? nullptr : found->second.asString();
-}
-
-} // namespace
-
 VirtualDspChannel::VirtualDspChannel(VirtualDspSettings settings, VirtualDspState state)
     : _device(std::move(settings), std::move(state)), _self(std::make_shared<VirtualDspChannel*>(this))
 {
     // The device's notifications and its own link loss arrive from its pacing
     // timer, never inside a call of the host.
     _device.setNotifyHandler([this](const Bytes& piece) {
-        sendEvent(ChannelMap{{"deviceId", _device.settings().deviceId},
-                        {"characteristicValue",
-                         ChannelMap{{"characteristic", kNotifyCharacteristic}, {"value", piece}}}});
+        sendEvent([&](PlatformChannelListener& listener) {
+            listener.onCharacteristicValue(_device.settings().deviceId, kNotifyCharacteristic, piece);
+        });
     });
-    _device.setLinkDropHandler([this] { sendConnectionState("disconnected"); });
+    _device.setLinkDropHandler([this] { sendConnectionState(BlueConnectionState::disconnected); });
 }
 
 VirtualDspChannel::~VirtualDspChannel() = default;
@@ -46,10 +36,10 @@ void VirtualDspChannel::reply(const ReplyHandler& onReply, PlatformChannel::Resu
     later([onReply, result = std::move(result)] { onReply(result); });
 }
 
-void VirtualDspChannel::fail(const ReplyHandler& onReply, const std::string& method, const std::string& error)
+void VirtualDspChannel::fail(const ReplyHandler& onReply, const std::string& operation, const std::string& error)
 {
-    consoleLine("virtual DSP: " + method + " failed: " + error);
-    reply(onReply, PlatformChannel::Result{false, {}, error});
+    consoleLine("virtual DSP: " + operation + " failed: " + error);
+    reply(onReply, PlatformChannel::Result{false, error});
 }
 
 void VirtualDspChannel::advertise(int generation)
@@ -60,11 +50,9 @@ void VirtualDspChannel::advertise(int generation)
     // A real radio never hears the same strength twice in a row.
     static constexpr int kWobble[] = {0, -2, 1, -3, -1};
     const int rssi = settings.rssi + kWobble[_advertisements++ % 5];
-    sendEvent(ChannelMap{{"type", "ScanResult"},
-                         {"name", settings.deviceName},
-                         {"deviceId", settings.deviceId},
-                         {"manufacturerData", Bytes{}},
-                         {"rssi", rssi}});
+    sendEvent([&](PlatformChannelListener& listener) {
+        listener.onScanResult(ScanResult{settings.deviceName, settings.deviceId, rssi});
+    });
     if (settings.advertisingInterval <= std::chrono::milliseconds::zero())
         return;
     std::weak_ptr<VirtualDspChannel*> self = _self;
@@ -74,91 +62,106 @@ void VirtualDspChannel::advertise(int generation)
     });
 }
 
-void VirtualDspChannel::sendEvent(const ChannelMap& event) const
+void VirtualDspChannel::sendEvent(const std::function<void(PlatformChannelListener&)>& event) const
 {
-    if (_handler)
-        _handler(event);
+    if (_listener)
+        event(*_listener);
 }
 
-void VirtualDspChannel::sendConnectionState(const std::string& state) const
+void VirtualDspChannel::sendConnectionState(BlueConnectionState state) const
 {
-    sendEvent(ChannelMap{{"type", "ConnectionState"}, {"deviceId", _device.settings().deviceId}, {"state", state}});
+    sendEvent([&](PlatformChannelListener& listener) { listener.onConnectionState(_device.settings().deviceId, state); });
 }
 
-std::string VirtualDspChannel::checkTarget(const ChannelMap& arguments, const char* characteristic) const
+std::string VirtualDspChannel::checkDevice(const std::string& deviceId) const
 {
-    const std::string* deviceId = textArgument(arguments, "deviceId");
-    if (!deviceId || *deviceId != _device.settings().deviceId)
-        return "unknown device";
-    if (!characteristic)
-        return {};
-    const std::string* service = textArgument(arguments, "service");
-    const std::string* target = textArgument(arguments, "characteristic");
-    if (!service || *service != kService || !target || *target != characteristic)
+    return deviceId == _device.settings().deviceId ? std::string() : "unknown device";
+}
+
+std::string VirtualDspChannel::checkTarget(const Characteristic& target, const char* characteristic) const
+{
+    if (auto error = checkDevice(target.deviceId); !error.empty())
+        return error;
+    if (target.service != kService || target.characteristic != characteristic)
         return "unknown service or characteristic";
     if (!_device.connected())
         return "not connected";
     return {};
 }
 
-void VirtualDspChannel::invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply)
+void VirtualDspChannel::isAvailable(AvailabilityHandler onAnswer)
 {
-    if (method == "isAvailable") {
-        reply(onReply, PlatformChannel::Result{true, true, {}});
-    } else if (method == "startScan") {
-        _scanning = true;
-        reply(onReply, {});
-        const int generation = ++_scanGeneration;
-        later([this, generation] { advertise(generation); });
-    } else if (method == "stopScan") {
-        _scanning = false;
-        reply(onReply, {});
-    } else if (method == "connect") {
-        if (const auto error = checkTarget(arguments, nullptr); !error.empty())
-            return fail(onReply, method, error);
-        reply(onReply, {});
-        connectDevice();
-    } else if (method == "disconnect") {
-        if (const auto error = checkTarget(arguments, nullptr); !error.empty())
-            return fail(onReply, method, error);
-        reply(onReply, {});
-        disconnectDevice();
-    } else if (method == "discoverServices") {
-        if (const auto error = checkTarget(arguments, nullptr); !error.empty())
-            return fail(onReply, method, error);
+    if (onAnswer)
+        later([onAnswer = std::move(onAnswer)] { onAnswer(PlatformChannel::Result{}, true); });
+}
+
+void VirtualDspChannel::startScan(ReplyHandler onReply)
+{
+    _scanning = true;
+    reply(onReply);
+    const int generation = ++_scanGeneration;
+    later([this, generation] { advertise(generation); });
+}
+
+void VirtualDspChannel::stopScan(ReplyHandler onReply)
+{
+    _scanning = false;
+    reply(onReply);
+}
+
+void VirtualDspChannel::connect(const std::string& deviceId, ReplyHandler onReply)
+{
+    if (const auto error = checkDevice(deviceId); !error.empty())
+        return fail(onReply, "connect", error);
+    reply(onReply);
+    connectDevice();
+}
+
+void VirtualDspChannel::disconnect(const std::string& deviceId, ReplyHandler onReply)
+{
+    if (const auto error = checkDevice(deviceId); !error.empty())
+        return fail(onReply, "disconnect", error);
+    reply(onReply);
+    disconnectDevice();
+}
+
+void VirtualDspChannel::discoverServices(const std::string& deviceId, ReplyHandler onReply)
+{
+    if (const auto error = checkDevice(deviceId); !error.empty())
+        return fail(onReply, "discoverServices", error);
+    if (!_device.connected())
+        return fail(onReply, "discoverServices", "not connected");
+    reply(onReply);
+    later([this] {
         if (!_device.connected())
-            return fail(onReply, method, "not connected");
-        reply(onReply, {});
-        later([this] {
-            if (!_device.connected())
-                return;
-            sendEvent(ChannelMap{{"ServiceState", "discovered"},
-                            {"deviceId", _device.settings().deviceId},
-                            {"services", ChannelValue::StringList{kGenericAccessService, kService}}});
+            return;
+        sendEvent([&](PlatformChannelListener& listener) {
+            listener.onServicesDiscovered(_device.settings().deviceId, {kGenericAccessService, kService});
         });
-    } else if (method == "setNotifiable") {
-        if (const auto error = checkTarget(arguments, kNotifyCharacteristic); !error.empty())
-            return fail(onReply, method, error);
-        reply(onReply, {});
-        later([this] {
-            if (!_device.connected())
-                return;
-            _device.setNotificationsEnabled(true);
-            sendEvent(ChannelMap{{"type", "Notifiable"}, {"characteristic", kNotifyCharacteristic}, {"state", "ready"}});
-        });
-    } else if (method == "writeValue") {
-        if (const auto error = checkTarget(arguments, kWriteCharacteristic); !error.empty())
-            return fail(onReply, method, error);
-        const auto found = arguments.find("value");
-        const Bytes* value = found == arguments.end() ? nullptr : found->second.asBytes();
-        if (!value)
-            return fail(onReply, method, "no value bytes");
-        // The device only queues its answers, so handing it the piece now calls nothing back.
-        _device.write(*value);
-        reply(onReply, {});
-    } else {
-        fail(onReply, method, "unknown method");
-    }
+    });
+}
+
+void VirtualDspChannel::setNotifiable(const Characteristic& target, NotifyMode, ReplyHandler onReply)
+{
+    // The device only knows indications on its notify characteristic.
+    if (const auto error = checkTarget(target, kNotifyCharacteristic); !error.empty())
+        return fail(onReply, "setNotifiable", error);
+    reply(onReply);
+    later([this] {
+        if (!_device.connected())
+            return;
+        _device.setNotificationsEnabled(true);
+        sendEvent([](PlatformChannelListener& listener) { listener.onNotifiable(kNotifyCharacteristic, true); });
+    });
+}
+
+void VirtualDspChannel::writeValue(const Characteristic& target, const Bytes& value, WriteMode, ReplyHandler onReply)
+{
+    if (const auto error = checkTarget(target, kWriteCharacteristic); !error.empty())
+        return fail(onReply, "writeValue", error);
+    // The device only queues its answers, so handing it the piece now calls nothing back.
+    _device.write(value);
+    reply(onReply);
 }
 
 void VirtualDspChannel::connectDevice()
@@ -172,7 +175,7 @@ void VirtualDspChannel::connectDevice()
         _connecting = false;
         if (!_device.connected())
             _device.linkUp();
-        sendConnectionState("connected");
+        sendConnectionState(BlueConnectionState::connected);
     });
 }
 
@@ -182,7 +185,7 @@ void VirtualDspChannel::disconnectDevice()
         if (!_device.connected())
             return;
         _device.linkDown();
-        sendConnectionState("disconnected");
+        sendConnectionState(BlueConnectionState::disconnected);
     });
 }
 
@@ -191,7 +194,7 @@ void VirtualDspChannel::dropLink()
     if (!_device.connected())
         return;
     _device.linkDown();
-    later([this] { sendConnectionState("disconnected"); });
+    later([this] { sendConnectionState(BlueConnectionState::disconnected); });
 }
 
 } // namespace korvell

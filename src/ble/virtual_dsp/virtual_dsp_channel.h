@@ -3,6 +3,7 @@
 #include "ble/virtual_dsp/virtual_dsp.h"
 #include "core/link/platform_channel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,9 +11,9 @@ namespace korvell {
 
 // The BLE platform channel with a virtual DSP behind it in place of a radio:
 // its scan finds the one device, connecting, service discovery and enabling
-// indications answer with the event maps of a real backend, written values go
-// to the device and its notifications come back as value events. Replies and
-// events arrive through Scheduler::current(), never inside invokeMethod.
+// indications answer with the events of a real backend, written values go to
+// the device and its notifications come back as value events. Replies and
+// events arrive through Scheduler::current(), never inside the call.
 class VirtualDspChannel : public PlatformChannel {
 public:
     static constexpr char kService[] = "0000ae00-0000-1000-8000-00805f9b34fb";
@@ -23,8 +24,15 @@ public:
     explicit VirtualDspChannel(VirtualDspSettings settings = {}, VirtualDspState state = {});
     ~VirtualDspChannel() override;
 
-    void invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply) override;
-    void setMessageHandler(MessageHandler handler) override { _handler = std::move(handler); }
+    void isAvailable(AvailabilityHandler onAnswer) override;
+    void startScan(ReplyHandler onReply) override;
+    void stopScan(ReplyHandler onReply) override;
+    void connect(const std::string& deviceId, ReplyHandler onReply) override;
+    void disconnect(const std::string& deviceId, ReplyHandler onReply) override;
+    void discoverServices(const std::string& deviceId, ReplyHandler onReply) override;
+    void setNotifiable(const Characteristic& target, NotifyMode mode, ReplyHandler onReply) override;
+    void writeValue(const Characteristic& target, const Bytes& value, WriteMode mode, ReplyHandler onReply) override;
+    void setListener(PlatformChannelListener* listener) override { _listener = listener; }
 
     VirtualDsp& device() { return _device; }
     const VirtualDsp& device() const { return _device; }
@@ -36,12 +44,15 @@ public:
 private:
     // Runs action after the link's event delay, unless the channel is gone by then.
     void later(std::function<void()> action);
-    void reply(const ReplyHandler& onReply, PlatformChannel::Result result);
-    void fail(const ReplyHandler& onReply, const std::string& method, const std::string& error);
-    void sendEvent(const ChannelMap& event) const;
-    void sendConnectionState(const std::string& state) const;
-    // Checks the "deviceId" (and, when given, "service" and "characteristic") arguments.
-    std::string checkTarget(const ChannelMap& arguments, const char* characteristic) const;
+    void reply(const ReplyHandler& onReply, PlatformChannel::Result result = {});
+    void fail(const ReplyHandler& onReply, const std::string& operation, const std::string& error);
+    // Hands an event to the listener, if there is one.
+    void sendEvent(const std::function<void(PlatformChannelListener&)>& event) const;
+    void sendConnectionState(BlueConnectionState state) const;
+    // Why a call on the device cannot work, or empty.
+    std::string checkDevice(const std::string& deviceId) const;
+    // Why a call on the characteristic cannot work, or empty.
+    std::string checkTarget(const Characteristic& target, const char* characteristic) const;
 
     // Sends one advertisement and, while the scan of this generation runs, the next after the interval.
     void advertise(int generation);
@@ -49,7 +60,7 @@ private:
     void disconnectDevice();
 
     VirtualDsp _device;
-    MessageHandler _handler;
+    PlatformChannelListener* _listener = nullptr;
     bool _scanning = false;
     int _scanGeneration = 0;
     int _advertisements = 0;

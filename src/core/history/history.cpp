@@ -1,6 +1,5 @@
 #include "core/history/history.h"
 
-#include "core/history/parameter_editor.h"
 #include "core/util/scheduler.h"
 
 #include <algorithm>
@@ -82,7 +81,7 @@ const HistoryStep* History::nextRedo()
     return self._redo.empty() ? nullptr : &self._redo.back();
 }
 
-bool History::undo()
+bool History::undo(const FieldApplier& apply)
 {
     History& self = instance();
     if (self._undo.empty() || self._groupDepth > 0 || self._applying)
@@ -91,7 +90,7 @@ bool History::undo()
     self._undo.pop_back();
     self._applying = true;
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
-        ParameterEditor::apply(change->id, change->before);
+        apply(change->id, change->before);
     self._applying = false;
     self._redo.push_back(std::move(step));
     self._sealed = true;
@@ -99,7 +98,7 @@ bool History::undo()
     return true;
 }
 
-bool History::redo()
+bool History::redo(const FieldApplier& apply)
 {
     History& self = instance();
     if (self._redo.empty() || self._groupDepth > 0 || self._applying)
@@ -108,7 +107,7 @@ bool History::redo()
     self._redo.pop_back();
     self._applying = true;
     for (const FieldChange& change : step.changes)
-        ParameterEditor::apply(change.id, change.after);
+        apply(change.id, change.after);
     self._applying = false;
     self._undo.push_back(std::move(step));
     self._sealed = true;

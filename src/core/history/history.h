@@ -14,10 +14,11 @@
 namespace korvell {
 
 // The edit history of the working set. The editors record what they changed
-// (EditScope); undo and redo put the fields back through the same editor
-// operations (ParameterEditor), so the DSP hears exactly the commands that
-// bring it to the restored values, with the editors' own debounce, and every
-// screen redraws through its notifier. Applying a step records nothing.
+// (EditScope); undo and redo hand the fields back to an applier, which puts
+// them back through the same editor operations (HistoryReplay with
+// ParameterEditor), so the DSP hears exactly the commands that bring it to the
+// restored values, with the editors' own debounce, and every screen redraws
+// through its notifier. Applying a step records nothing.
 //
 // Merging: a mergeable edit of the same fields less than kMergeWindow after the
 // last one joins the step on top (a typed value, a wheel burst on one box). A
@@ -37,6 +38,8 @@ public:
     enum class ResetReason { ModeSwitch, Download, Import, FactoryRestore, DeviceValues };
     // hadSteps: something could be undone or redone before.
     using ResetListener = std::function<void(ResetReason reason, bool hadSteps)>;
+    // Sets one field to a value, as an edit of it would.
+    using FieldApplier = std::function<void(const ParameterId& id, const ParameterValue& value)>;
 
     static void record(std::vector<FieldChange> changes, bool mergeable);
     static void beginGroup();
@@ -52,11 +55,11 @@ public:
     static std::size_t undoCount() { return instance()._undo.size(); }
     static std::size_t redoCount() { return instance()._redo.size(); }
 
-    // Puts the fields of the top step back (last change first); false when
-    // there is nothing to undo or a group is open.
-    static bool undo();
+    // Puts the fields of the top step back through apply (last change first);
+    // false when there is nothing to undo or a group is open.
+    static bool undo(const FieldApplier& apply);
     // Applies the top redo step again (first change first).
-    static bool redo();
+    static bool redo(const FieldApplier& apply);
     // True while undo or redo applies a step: edits then record nothing.
     static bool applying() { return instance()._applying; }
 

@@ -6,32 +6,6 @@
 
 namespace korvell {
 
-namespace {
-
-const ChannelValue* field(const ChannelMap& map, const char* key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &found->second;
-}
-
-const std::string* textField(const ChannelMap& map, const char* key)
-{
-    const ChannelValue* value = field(map, key);
-    return value ? value->asString() : nullptr;
-}
-
-void drop(std::string_view event, std::string_view reason)
-{
-    consoleLine("BluetoothLE: dropped " + std::string(event) + " event: " + std::string(reason));
-}
-
-ChannelMap deviceArguments(const std::string& deviceId)
-{
-    return ChannelMap{{"deviceId", deviceId}};
-}
-
-} // namespace
-
 BluetoothLE& BluetoothLE::_get()
 {
     // Lives until the process ends, like the platform it talks to.
@@ -42,9 +16,10 @@ BluetoothLE& BluetoothLE::_get()
 
 void BluetoothLE::setPlatformChannel(PlatformChannel* channel)
 {
-    _get()._channel = channel;
+    BluetoothLE& self = _get();
+    self._channel = channel;
     if (channel)
-        channel->setMessageHandler([](const ChannelMap& message) { _handleMessage(message); });
+        channel->setListener(&self);
 }
 
 PlatformChannel* BluetoothLE::platformChannel()
@@ -52,76 +27,81 @@ PlatformChannel* BluetoothLE::platformChannel()
     return _get()._channel;
 }
 
-void BluetoothLE::_invoke(const char* method, const ChannelMap& arguments, PlatformChannel::ReplyHandler onReply)
+PlatformChannel* BluetoothLE::_backend(const char* operation)
 {
     PlatformChannel* channel = _get()._channel;
-    if (!channel) {
-        consoleLine(std::string(method) + " catchError: no Bluetooth backend");
-        if (onReply)
-            onReply(PlatformChannel::Result{false, {}, "no Bluetooth backend"});
-        return;
-    }
-    const std::string name = method;
-    // Failures are logged and otherwise ignored; the caller's handler, if any,
-    // still hears the result. The arguments are never logged: a written value
-    // may carry the connect password.
-    channel->invokeMethod(name, arguments, [name, onReply = std::move(onReply)](const PlatformChannel::Result& result) {
+    if (!channel)
+        consoleLine(std::string(operation) + " catchError: no Bluetooth backend");
+    return channel;
+}
+
+PlatformChannel::ReplyHandler BluetoothLE::_logged(const char* operation)
+{
+    // Failures are logged and otherwise ignored.
+    return [name = std::string(operation)](const PlatformChannel::Result& result) {
         if (!result.ok)
             consoleLine(name + " catchError: " + result.error);
-        if (onReply)
-            onReply(result);
-    });
+    };
 }
 
 void BluetoothLE::isAvailable(AvailabilityCallback onAnswer)
 {
-    _invoke("isAvailable", {}, [onAnswer = std::move(onAnswer)](const PlatformChannel::Result& result) {
-        const bool* answer = result.ok ? result.value.asBool() : nullptr;
+    PlatformChannel* channel = _backend("isAvailable");
+    if (!channel) {
         if (onAnswer)
-            onAnswer(answer && *answer);
+            onAnswer(false);
+        return;
+    }
+    channel->isAvailable([log = _logged("isAvailable"), onAnswer = std::move(onAnswer)](
+                             const PlatformChannel::Result& result, bool available) {
+        log(result);
+        if (onAnswer)
+            onAnswer(result.ok && available);
     });
 }
 
 void BluetoothLE::startScan()
 {
-    _invoke("startScan", {});
+    if (PlatformChannel* channel = _backend("startScan"))
+        channel->startScan(_logged("startScan"));
 }
 
 void BluetoothLE::stopScan()
 {
-    _invoke("stopScan", {});
+    if (PlatformChannel* channel = _backend("stopScan"))
+        channel->stopScan(_logged("stopScan"));
 }
 
 void BluetoothLE::connect(const std::string& deviceId)
 {
-    _invoke("connect", deviceArguments(deviceId));
+    if (PlatformChannel* channel = _backend("connect"))
+        channel->connect(deviceId, _logged("connect"));
 }
 
 void BluetoothLE::disconnect(const std::string& deviceId)
 {
-    _invoke("disconnect", deviceArguments(deviceId));
+    if (PlatformChannel* channel = _backend("disconnect"))
+        channel->disconnect(deviceId, _logged("disconnect"));
 }
 
 void BluetoothLE::discoverServices(const std::string& deviceId)
 {
-    _invoke("discoverServices", deviceArguments(deviceId));
+    if (PlatformChannel* channel = _backend("discoverServices"))
+        channel->discoverServices(deviceId, _logged("discoverServices"));
 }
 
 void BluetoothLE::setNotifiable(const std::string& deviceId)
 {
-    _invoke("setNotifiable", ChannelMap{{"deviceId", deviceId},
-                                        {"service", kServiceUuid},
-                                        {"characteristic", kNotifyCharacteristic},
-                                        {"bleInputProperty", "indication"}});
+    if (PlatformChannel* channel = _backend("setNotifiable"))
+        channel->setNotifiable({deviceId, kServiceUuid, kNotifyCharacteristic},
+                               PlatformChannel::NotifyMode::indication, _logged("setNotifiable"));
 }
 
 void BluetoothLE::writeValue(const std::string& deviceId, const Bytes& value)
 {
-    _invoke("writeValue", ChannelMap{{"deviceId", deviceId},
-                                     {"service", kServiceUuid},
-                                     {"characteristic", kWriteCharacteristic},
-                                     {"value", value},
-                                     {"bleOutputProperty", "withoutResponse"}});
+    if (PlatformChannel* channel = _backend("writeValue"))
+        channel->writeValue({deviceId, kServiceUuid, kWriteCharacteristic}, value,
+                            PlatformChannel::WriteMode::withoutResponse, _logged("writeValue"));
 }
 
 void BluetoothLE::setConnectionHandler(ConnectionHandler handler)
@@ -145,104 +125,42 @@ void BluetoothLE::setNotifiableHandler(NotifiableHandler handler)
 }
 
 // Handlers are copied before they are called: a handler may replace itself.
-void BluetoothLE::_handleMessage(const ChannelMap& message)
+void BluetoothLE::onScanResult(const ScanResult& result)
 {
-    // The kind of event is decided by the first of these keys that is present.
-    if (const ChannelValue* type = field(message, "type")) {
-        if (const std::string* text = type->asString())
-            _handleTypedEvent(*text, message);
-        else
-            drop("typed", "\"type\" is not a text");
-        return;
-    }
-    if (field(message, "ServiceState")) {
-        _handleServiceState(message);
-        return;
-    }
-    if (field(message, "characteristicValue")) {
-        _handleCharacteristicValue(message);
-        return;
-    }
-    if (const ChannelValue* mtu = field(message, "mtuConfig")) {
-        if (const std::int64_t* value = mtu->asInt())
-            _mtuConfigController.add(static_cast<int>(*value));
-        else
-            drop("mtuConfig", "\"mtuConfig\" is not an integer");
-        return;
-    }
-    drop("unknown", "no known key");
+    _scanResultController.add(result);
 }
 
-void BluetoothLE::_handleTypedEvent(const std::string& type, const ChannelMap& message)
+void BluetoothLE::onConnectionState(const std::string& deviceId, BlueConnectionState state)
 {
-    BluetoothLE& self = _get();
-    if (type == "ScanResult") {
-        const std::string* name = textField(message, "name");
-        const std::string* deviceId = textField(message, "deviceId");
-        const ChannelValue* manufacturerData = field(message, "manufacturerData");
-        const ChannelValue* rssi = field(message, "rssi");
-        if (!name || !deviceId)
-            return drop(type, "\"name\" and \"deviceId\" must be texts");
-        if (manufacturerData && !manufacturerData->isNone() && !manufacturerData->asBytes())
-            return drop(type, "\"manufacturerData\" must be bytes or none");
-        if (!rssi || !rssi->asInt())
-            return drop(type, "\"rssi\" must be an integer");
-        _scanResultController.add(ScanResult{*name, *deviceId, static_cast<int>(*rssi->asInt())});
-        return;
-    }
-    if (type == "ConnectionState") {
-        const std::string* deviceId = textField(message, "deviceId");
-        const std::string* stateText = textField(message, "state");
-        if (!deviceId || !stateText)
-            return drop(type, "\"deviceId\" and \"state\" must be texts");
-        const auto state = parseBlueConnectionState(*stateText);
-        if (!state)
-            return drop(type, "unknown state \"" + *stateText + "\"");
-        if (const ConnectionHandler handler = self._connectionHandler)
-            handler(*deviceId, *state);
-        return;
-    }
-    if (type == "Notifiable") {
-        const std::string* characteristic = textField(message, "characteristic");
-        const std::string* state = textField(message, "state");
-        if (!characteristic || !state)
-            return drop(type, "\"characteristic\" and \"state\" must be texts");
-        if (const NotifiableHandler handler = self._notifiableHandler)
-            handler(*characteristic, *state == "ready");
-        return;
-    }
-    drop(type, "unknown type");
+    if (const ConnectionHandler handler = _connectionHandler)
+        handler(deviceId, state);
 }
 
-void BluetoothLE::_handleServiceState(const ChannelMap& message)
+void BluetoothLE::onServicesDiscovered(const std::string& deviceId, const std::vector<std::string>& services)
 {
-    const std::string* serviceState = textField(message, "ServiceState");
-    const std::string* deviceId = textField(message, "deviceId");
-    const ChannelValue* servicesValue = field(message, "services");
-    const ChannelValue::StringList* services = servicesValue ? servicesValue->asStringList() : nullptr;
-    if (!serviceState || !deviceId || !services)
-        return drop("ServiceState", "\"ServiceState\" and \"deviceId\" must be texts, \"services\" a text list");
-    if (*serviceState != "discovered")
-        return drop("ServiceState", "unknown state \"" + *serviceState + "\"");
-    const ServiceHandler handler = _get()._serviceHandler;
+    const ServiceHandler handler = _serviceHandler;
     if (!handler)
         return;
-    for (const std::string& service : *services)
-        handler(*deviceId, service);
+    for (const std::string& service : services)
+        handler(deviceId, service);
 }
 
-void BluetoothLE::_handleCharacteristicValue(const ChannelMap& message)
+void BluetoothLE::onNotifiable(const std::string& characteristic, bool ready)
 {
-    const std::string* deviceId = textField(message, "deviceId");
-    const ChannelMap* value = field(message, "characteristicValue")->asMap();
-    const std::string* characteristic = value ? textField(*value, "characteristic") : nullptr;
-    const ChannelValue* bytesValue = value ? field(*value, "value") : nullptr;
-    const Bytes* bytes = bytesValue ? bytesValue->asBytes() : nullptr;
-    if (!deviceId || !characteristic || !bytes)
-        return drop("characteristicValue",
-                    "needs a text \"deviceId\" and a map with a text \"characteristic\" and bytes \"value\"");
-    if (const ValueHandler handler = _get()._valueHandler)
-        handler(*deviceId, *characteristic, *bytes);
+    if (const NotifiableHandler handler = _notifiableHandler)
+        handler(characteristic, ready);
+}
+
+void BluetoothLE::onCharacteristicValue(const std::string& deviceId, const std::string& characteristic,
+                                        const Bytes& value)
+{
+    if (const ValueHandler handler = _valueHandler)
+        handler(deviceId, characteristic, value);
+}
+
+void BluetoothLE::onMtuChanged(int mtu)
+{
+    _mtuConfigController.add(mtu);
 }
 
 } // namespace korvell

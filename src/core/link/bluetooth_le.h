@@ -8,14 +8,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korvell {
 
-// The only door to the native Bluetooth LE central: method calls go out on the
-// platform channel, its event maps come back to _handleMessage and are handed to
-// the installed handlers and streams. Every operation is class-level and runs on
-// the UI thread. Malformed event maps are dropped with a console line.
-class BluetoothLE {
+// The only door to the native Bluetooth LE central: calls go out to the
+// platform channel, its events come back and are handed to the installed
+// handlers and streams. Every operation is class-level and runs on the UI
+// thread. A failed call is logged with its operation's name.
+class BluetoothLE : private PlatformChannelListener {
 public:
     static constexpr char kServiceUuid[] = "0000ae00-0000-1000-8000-00805f9b34fb";
     static constexpr char kWriteCharacteristic[] = "0000ae01-0000-1000-8000-00805f9b34fb";
@@ -31,7 +32,7 @@ public:
     BluetoothLE(const BluetoothLE&) = delete;
     BluetoothLE& operator=(const BluetoothLE&) = delete;
 
-    // Installs the backend (not owned) and registers for its events; nullptr
+    // Installs the backend (not owned) and listens to its events; nullptr
     // detaches, after which calls are logged and dropped. Called by main and by
     // tests before first use.
     static void setPlatformChannel(PlatformChannel* channel);
@@ -65,11 +66,19 @@ private:
     BluetoothLE() = default;
     static BluetoothLE& _get();
 
-    static void _invoke(const char* method, const ChannelMap& arguments, PlatformChannel::ReplyHandler onReply = {});
-    static void _handleMessage(const ChannelMap& message);
-    static void _handleTypedEvent(const std::string& type, const ChannelMap& message);
-    static void _handleServiceState(const ChannelMap& message);
-    static void _handleCharacteristicValue(const ChannelMap& message);
+    // The backend, or nullptr after logging that operation could not be called.
+    static PlatformChannel* _backend(const char* operation);
+    // Logs a failed reply under the operation's name; the arguments are never
+    // logged: a written value may carry the connect password.
+    static PlatformChannel::ReplyHandler _logged(const char* operation);
+
+    void onScanResult(const ScanResult& result) override;
+    void onConnectionState(const std::string& deviceId, BlueConnectionState state) override;
+    void onServicesDiscovered(const std::string& deviceId, const std::vector<std::string>& services) override;
+    void onNotifiable(const std::string& characteristic, bool ready) override;
+    void onCharacteristicValue(const std::string& deviceId, const std::string& characteristic,
+                               const Bytes& value) override;
+    void onMtuChanged(int mtu) override;
 
     static inline BluetoothLE* _instance = nullptr;
     static inline Broadcast<ScanResult> _scanResultController;

@@ -2,11 +2,12 @@
 
 #include "core/history/history.h"
 #include "core/models/device.h"
+#include "core/models/history_replay.h"
 #include "core/session/parameter_view.h"
 #include "ui/home/connection_area.h"
-#include "ui/home/parameter_text.h"
 #include "ui/home/logo_mark.h"
 #include "ui/home/offline_guard.h"
+#include "ui/home/parameter_text.h"
 #include "ui/localization/bilingual.h"
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/icon_button.h"
@@ -61,12 +62,12 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent)
     _undo->setObjectName(QStringLiteral("undoButton"));
     _undo->setAccessibleName(bilingual("Undo", "撤销"));
     _undo->setFixedSize(28, 28);
-    _undo->setOnPressed([] { History::undo(); });
+    _undo->setOnPressed([] { HistoryReplay::undo(); });
     _redo = new IconButton(kRedoGlyph, 22, kInactiveGlyph, this);
     _redo->setObjectName(QStringLiteral("redoButton"));
     _redo->setAccessibleName(bilingual("Redo", "重做"));
     _redo->setFixedSize(28, 28);
-    _redo->setOnPressed([] { History::redo(); });
+    _redo->setOnPressed([] { HistoryReplay::redo(); });
     _verify = new ClickButton(bilingual("VERIFY", "核对"), this);
     _verify->setObjectName(QStringLiteral("verifyButton"));
     _verify->setAccessibleName(bilingual("Verify with device", "与设备核对"));

@@ -3,6 +3,7 @@
 #include "core/history/history.h"
 #include "core/models/device.h"
 #include "core/models/effect.h"
+#include "core/models/history_replay.h"
 #include "core/models/source.h"
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
@@ -87,9 +88,9 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
         key->setContext(Qt::WidgetWithChildrenShortcut);
         connect(key, &QShortcut::activated, this, [action] { action(); });
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [] { History::undo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { History::redo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [] { History::redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [] { HistoryReplay::undo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { HistoryReplay::redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [] { HistoryReplay::redo(); });
     _historyReset = History::instance().addResetListener([this](History::ResetReason reason, bool hadSteps) {
         _onHistoryReset(static_cast<int>(reason), hadSteps);
     });

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvell {
@@ -15,20 +19,69 @@ const std::string kService = "0000ae00-0000-1000-8000-00805f9b34fb";
 const std::string kWrite = "0000ae01-0000-1000-8000-00805f9b34fb";
 const std::string kNotify = "0000ae02-0000-1000-8000-00805f9b34fb";
 
-std::string text(const ChannelMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    const std::string* value = found == map.end() ? nullptr : found->second.asString();
-    return value ? *value : std::string("<none>");
-}
+// One event of the channel, as the listener heard it.
+struct Event {
+    enum class Kind { scan, connection, services, notifiable, value, mtu };
+    explicit Event(Kind kind, std::string deviceId = {}, std::string name = {}, int number = 0)
+        : kind(kind), deviceId(std::move(deviceId)), name(std::move(name)), number(number)
+    {
+    }
+
+    Kind kind;
+    std::string deviceId;
+    std::string name; // the advertised name, or the characteristic
+    int number = 0;   // the strength or the MTU
+    BlueConnectionState state = BlueConnectionState::disconnected;
+    std::vector<std::string> services;
+    bool ready = false;
+    Bytes value;
+};
+
+class RecordingListener : public PlatformChannelListener {
+public:
+    void onScanResult(const ScanResult& result) override
+    {
+        events.push_back(Event{Event::Kind::scan, result.deviceId, result.name, result.rssi});
+    }
+    void onConnectionState(const std::string& deviceId, BlueConnectionState state) override
+    {
+        Event event{Event::Kind::connection, deviceId};
+        event.state = state;
+        events.push_back(event);
+    }
+    void onServicesDiscovered(const std::string& deviceId, const std::vector<std::string>& services) override
+    {
+        Event event{Event::Kind::services, deviceId};
+        event.services = services;
+        events.push_back(event);
+    }
+    void onNotifiable(const std::string& characteristic, bool ready) override
+    {
+        Event event{Event::Kind::notifiable, {}, characteristic};
+        event.ready = ready;
+        events.push_back(event);
+    }
+    void onCharacteristicValue(const std::string& deviceId, const std::string& characteristic,
+                               const Bytes& value) override
+    {
+        Event event{Event::Kind::value, deviceId, characteristic};
+        event.value = value;
+        events.push_back(event);
+    }
+    void onMtuChanged(int mtu) override { events.push_back(Event{Event::Kind::mtu, {}, {}, mtu}); }
+
+    std::vector<Event> events;
+};
 
 class Channel : public ::testing::Test {
 protected:
+    using Reply = PlatformChannel::ReplyHandler;
+
     void SetUp() override
     {
         Scheduler::setCurrent(&clock);
         channel = std::make_unique<VirtualDspChannel>();
-        channel->setMessageHandler([this](const ChannelMap& event) { events.push_back(event); });
+        channel->setListener(&listener);
         id = channel->device().settings().deviceId;
     }
     void TearDown() override
@@ -37,69 +90,92 @@ protected:
         Scheduler::setCurrent(nullptr);
     }
 
-    PlatformChannel::Result call(const std::string& method, const ChannelMap& arguments = {})
+    // Runs one call and the clock until its reply; neither the reply nor an
+    // event may arrive inside the call.
+    PlatformChannel::Result call(const std::string& what, const std::function<void(Reply)>& start)
     {
-        PlatformChannel::Result result{false, {}, "no reply"};
+        PlatformChannel::Result result{false, "no reply"};
         bool replied = false;
-        const std::size_t before = events.size();
-        channel->invokeMethod(method, arguments, [&](const PlatformChannel::Result& r) {
+        const std::size_t before = listener.events.size();
+        start([&](const PlatformChannel::Result& r) {
             result = r;
             replied = true;
         });
-        EXPECT_FALSE(replied) << method << " replied inside invokeMethod";
-        EXPECT_EQ(events.size(), before) << method << " sent an event inside invokeMethod";
+        EXPECT_FALSE(replied) << what << " replied inside the call";
+        EXPECT_EQ(listener.events.size(), before) << what << " sent an event inside the call";
         clock.runUntilIdle();
-        EXPECT_TRUE(replied) << method;
+        EXPECT_TRUE(replied) << what;
         return result;
     }
 
-    ChannelMap target(const std::string& characteristic) const
+    PlatformChannel::Characteristic target(const std::string& characteristic) const
     {
-        return {{"deviceId", id}, {"service", kService}, {"characteristic", characteristic}};
+        return {id, kService, characteristic};
+    }
+
+    PlatformChannel::Result connect(const std::string& deviceId)
+    {
+        return call("connect", [&](Reply reply) { channel->connect(deviceId, std::move(reply)); });
+    }
+    PlatformChannel::Result discoverServices()
+    {
+        return call("discoverServices", [&](Reply reply) { channel->discoverServices(id, std::move(reply)); });
+    }
+    PlatformChannel::Result setNotifiable()
+    {
+        return call("setNotifiable", [&](Reply reply) {
+            channel->setNotifiable(target(kNotify), PlatformChannel::NotifyMode::indication, std::move(reply));
+        });
+    }
+    PlatformChannel::Result write(const PlatformChannel::Characteristic& characteristic, const Bytes& value)
+    {
+        return call("writeValue", [&](Reply reply) {
+            channel->writeValue(characteristic, value, PlatformChannel::WriteMode::withoutResponse, std::move(reply));
+        });
     }
 
     void bringUp()
     {
-        call("connect", {{"deviceId", id}});
-        call("discoverServices", {{"deviceId", id}});
-        ChannelMap notifiable = target(kNotify);
-        notifiable["bleInputProperty"] = "indication";
-        call("setNotifiable", notifiable);
-        seen = events.size();
+        connect(id);
+        discoverServices();
+        setNotifiable();
+        seen = listener.events.size();
     }
 
     // Events since the last mark.
-    std::vector<ChannelMap> fresh()
+    std::vector<Event> fresh()
     {
-        std::vector<ChannelMap> result(events.begin() + static_cast<std::ptrdiff_t>(seen), events.end());
-        seen = events.size();
+        std::vector<Event> result(listener.events.begin() + static_cast<std::ptrdiff_t>(seen), listener.events.end());
+        seen = listener.events.size();
         return result;
     }
 
     ConsoleCapture console;
     ManualClock clock;
+    RecordingListener listener;
     std::unique_ptr<VirtualDspChannel> channel;
-    std::vector<ChannelMap> events;
     std::size_t seen = 0;
     std::string id;
 };
 
 TEST_F(Channel, IsAvailableAndTheScanFindsTheOneDevice)
 {
-    const auto available = call("isAvailable");
-    ASSERT_TRUE(available.ok);
-    ASSERT_NE(available.value.asBool(), nullptr);
-    EXPECT_TRUE(*available.value.asBool());
+    std::optional<bool> available;
+    channel->isAvailable([&](const PlatformChannel::Result& result, bool answer) {
+        EXPECT_TRUE(result.ok);
+        available = answer;
+    });
+    EXPECT_FALSE(available.has_value());
+    clock.runUntilIdle();
+    EXPECT_EQ(available, true);
 
-    EXPECT_TRUE(call("startScan").ok);
+    EXPECT_TRUE(call("startScan", [&](Reply reply) { channel->startScan(std::move(reply)); }).ok);
     const auto found = fresh();
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(text(found[0], "type"), "ScanResult");
-    EXPECT_EQ(text(found[0], "name"), "KORVELL Virtual DSP");
-    EXPECT_EQ(text(found[0], "deviceId"), id);
-    EXPECT_NE(found[0].at("manufacturerData").asBytes(), nullptr);
-    EXPECT_NE(found[0].at("rssi").asInt(), nullptr);
-    EXPECT_TRUE(call("stopScan").ok);
+    EXPECT_EQ(found[0].kind, Event::Kind::scan);
+    EXPECT_EQ(found[0].name, "KORVELL Virtual DSP");
+    EXPECT_EQ(found[0].deviceId, id);
+    EXPECT_TRUE(call("stopScan", [&](Reply reply) { channel->stopScan(std::move(reply)); }).ok);
     EXPECT_FALSE(channel->scanning());
 }
 
@@ -109,80 +185,71 @@ TEST_F(Channel, WithAnIntervalTheDeviceAdvertisesAgainWhileTheScanRunsWithAMovin
     settings.rssi = -55;
     settings.advertisingInterval = std::chrono::milliseconds(1000);
     channel = std::make_unique<VirtualDspChannel>(settings);
-    channel->setMessageHandler([this](const ChannelMap& event) { events.push_back(event); });
-    channel->invokeMethod("startScan", {}, nullptr);
+    channel->setListener(&listener);
+    channel->startScan(nullptr);
     clock.advance(std::chrono::milliseconds(3100));
     const auto found = fresh();
     ASSERT_EQ(found.size(), 4u) << "at once, then after 1, 2 and 3 seconds";
-    std::vector<std::int64_t> strengths;
-    for (const ChannelMap& event : found) {
-        ASSERT_NE(event.at("rssi").asInt(), nullptr);
-        strengths.push_back(*event.at("rssi").asInt());
+    std::vector<int> strengths;
+    for (const Event& event : found) {
+        ASSERT_EQ(event.kind, Event::Kind::scan);
+        strengths.push_back(event.number);
         EXPECT_NEAR(double(strengths.back()), -55.0, 3.0);
     }
     EXPECT_NE(strengths[0], strengths[1]);
 
     // A scan started again runs one chain of advertisements, not two.
-    channel->invokeMethod("startScan", {}, nullptr);
+    channel->startScan(nullptr);
     clock.advance(std::chrono::milliseconds(1050));
     EXPECT_EQ(fresh().size(), 2u);
-    channel->invokeMethod("stopScan", {}, nullptr);
+    channel->stopScan(nullptr);
     clock.advance(std::chrono::seconds(5));
     EXPECT_TRUE(fresh().empty());
 }
 
-TEST_F(Channel, ConnectionSequenceAnswersWithTheEventMapsOfARealBackend)
+TEST_F(Channel, ConnectionSequenceAnswersWithTheEventsOfARealBackend)
 {
-    EXPECT_TRUE(call("connect", {{"deviceId", id}}).ok);
+    EXPECT_TRUE(connect(id).ok);
     auto got = fresh();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0], "type"), "ConnectionState");
-    EXPECT_EQ(text(got[0], "deviceId"), id);
-    EXPECT_EQ(text(got[0], "state"), "connected");
+    EXPECT_EQ(got[0].kind, Event::Kind::connection);
+    EXPECT_EQ(got[0].deviceId, id);
+    EXPECT_EQ(got[0].state, BlueConnectionState::connected);
 
-    EXPECT_TRUE(call("discoverServices", {{"deviceId", id}}).ok);
+    EXPECT_TRUE(discoverServices().ok);
     got = fresh();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0], "ServiceState"), "discovered");
-    const auto* services = got[0].at("services").asStringList();
-    ASSERT_NE(services, nullptr);
-    EXPECT_NE(std::find(services->begin(), services->end(), kService), services->end());
+    EXPECT_EQ(got[0].kind, Event::Kind::services);
+    EXPECT_EQ(got[0].deviceId, id);
+    EXPECT_NE(std::find(got[0].services.begin(), got[0].services.end(), kService), got[0].services.end());
 
-    ChannelMap notifiable = target(kNotify);
-    notifiable["bleInputProperty"] = "indication";
-    EXPECT_TRUE(call("setNotifiable", notifiable).ok);
+    EXPECT_TRUE(setNotifiable().ok);
     got = fresh();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0], "type"), "Notifiable");
-    EXPECT_EQ(text(got[0], "characteristic"), kNotify);
-    EXPECT_EQ(text(got[0], "state"), "ready");
+    EXPECT_EQ(got[0].kind, Event::Kind::notifiable);
+    EXPECT_EQ(got[0].name, kNotify);
+    EXPECT_TRUE(got[0].ready);
 
-    EXPECT_TRUE(call("disconnect", {{"deviceId", id}}).ok);
+    EXPECT_TRUE(call("disconnect", [&](Reply reply) { channel->disconnect(id, std::move(reply)); }).ok);
     got = fresh();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0], "state"), "disconnected");
+    EXPECT_EQ(got[0].kind, Event::Kind::connection);
+    EXPECT_EQ(got[0].state, BlueConnectionState::disconnected);
     EXPECT_FALSE(channel->linked());
 }
 
 TEST_F(Channel, WrittenFramesReachTheDeviceAndItsAnswersComeAsValueEvents)
 {
     bringUp();
-    ChannelMap write = target(kWrite);
-    write["bleOutputProperty"] = "withoutResponse";
     const Bytes greeting = host_bytes::v1(247, {1, 0x07, 0xE8, 1, 2, 3, 4, 5});
-    for (const Bytes& piece : host_bytes::pieces(greeting)) {
-        write["value"] = piece;
-        EXPECT_TRUE(call("writeValue", write).ok);
-    }
+    for (const Bytes& piece : host_bytes::pieces(greeting))
+        EXPECT_TRUE(write(target(kWrite), piece).ok);
     Bytes stream;
-    for (const ChannelMap& event : fresh()) {
-        EXPECT_EQ(text(event, "deviceId"), id);
-        const ChannelMap* value = event.at("characteristicValue").asMap();
-        ASSERT_NE(value, nullptr);
-        EXPECT_EQ(text(*value, "characteristic"), kNotify);
-        const Bytes* bytes = value->at("value").asBytes();
-        ASSERT_NE(bytes, nullptr);
-        stream.insert(stream.end(), bytes->begin(), bytes->end());
+    for (const Event& event : fresh()) {
+        ASSERT_EQ(event.kind, Event::Kind::value);
+        EXPECT_EQ(event.deviceId, id);
+        EXPECT_EQ(event.name, kNotify);
+        stream.insert(stream.end(), event.value.begin(), event.value.end());
     }
     const auto frames = host_bytes::deviceFrames(stream);
     ASSERT_EQ(frames.size(), 3u);
@@ -193,28 +260,24 @@ TEST_F(Channel, WrittenFramesReachTheDeviceAndItsAnswersComeAsValueEvents)
 
 TEST_F(Channel, CallsThatCannotWorkFailWithAReason)
 {
-    EXPECT_EQ(call("connect", {{"deviceId", "AA:BB"}}).error, "unknown device");
-    EXPECT_EQ(call("discoverServices", {{"deviceId", id}}).error, "not connected");
-    ChannelMap write = target(kWrite);
-    write["value"] = Bytes{0xEE};
-    EXPECT_EQ(call("writeValue", write).error, "not connected");
+    EXPECT_EQ(connect("AA:BB").error, "unknown device");
+    EXPECT_EQ(discoverServices().error, "not connected");
+    EXPECT_EQ(write(target(kWrite), Bytes{0xEE}).error, "not connected");
     bringUp();
-    write["characteristic"] = kNotify;
-    EXPECT_FALSE(call("writeValue", write).ok);
-    write["characteristic"] = kWrite;
-    write.erase("value");
-    EXPECT_EQ(call("writeValue", write).error, "no value bytes");
-    EXPECT_EQ(call("requestMtu").error, "unknown method");
+    EXPECT_EQ(write(target(kNotify), Bytes{0xEE}).error, "unknown service or characteristic");
+    EXPECT_EQ(write({id, "00001800-0000-1000-8000-00805f9b34fb", kWrite}, Bytes{0xEE}).error,
+              "unknown service or characteristic");
+    EXPECT_EQ(write({"AA:BB", kService, kWrite}, Bytes{0xEE}).error, "unknown device");
     EXPECT_TRUE(console.contains("writeValue failed"));
 }
 
 TEST_F(Channel, ConnectingAgainWhileLinkedReportsTheLinkAgain)
 {
     bringUp();
-    EXPECT_TRUE(call("connect", {{"deviceId", id}}).ok);
+    EXPECT_TRUE(connect(id).ok);
     const auto got = fresh();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0], "state"), "connected");
+    EXPECT_EQ(got[0].state, BlueConnectionState::connected);
     EXPECT_TRUE(channel->linked());
 }
 
@@ -225,18 +288,19 @@ TEST_F(Channel, DroppedLinkIsReportedAsDisconnected)
     clock.runUntilIdle();
     const auto got = fresh();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0], "state"), "disconnected");
+    EXPECT_EQ(got[0].kind, Event::Kind::connection);
+    EXPECT_EQ(got[0].state, BlueConnectionState::disconnected);
     // And it can be connected again.
-    EXPECT_TRUE(call("connect", {{"deviceId", id}}).ok);
+    EXPECT_TRUE(connect(id).ok);
     EXPECT_TRUE(channel->linked());
 }
 
 TEST_F(Channel, EventsOfADestroyedChannelNeverArrive)
 {
-    channel->invokeMethod("connect", {{"deviceId", id}}, [](const PlatformChannel::Result&) { FAIL(); });
+    channel->connect(id, [](const PlatformChannel::Result&) { FAIL(); });
     channel.reset();
     clock.runUntilIdle();
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(listener.events.empty());
 }
 
 } // namespace

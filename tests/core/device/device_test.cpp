@@ -82,7 +82,7 @@ TEST_F(DeviceTest, ReadyLinkIsGreetedWithTheHostsDateAndTime)
 TEST_F(DeviceTest, NoGreetingWhenTheServiceIsMissing)
 {
     transport().connect(kDeviceId);
-    platform.injectConnectionState(kDeviceId, "connected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::connected);
     platform.injectServices(kDeviceId, {"0000180a-0000-1000-8000-00805f9b34fb"});
     flushWrites();
     EXPECT_TRUE(platform.writes().empty());
@@ -94,7 +94,7 @@ TEST_F(DeviceTest, LinkLossClearsInitializedAndAReconnectAloneLeavesItFalse)
     connectDevice();
     publishConnection(3);
     ASSERT_TRUE(DataCenter::initialized);
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_FALSE(DataCenter::connected);
     EXPECT_FALSE(DataCenter::initialized);
     connectDevice();
@@ -302,7 +302,7 @@ TEST_F(BluetoothTest, AvailableAdapterNotifies)
     EXPECT_TRUE(Bluetooth::available);
     EXPECT_EQ(notified, 1);
     clock.advance(milliseconds(5000));
-    EXPECT_EQ(platform.callCount("isAvailable"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 1);
 }
 
 TEST_F(BluetoothTest, UnavailableAdapterIsAskedOnceMoreAfterTwoSeconds)
@@ -310,11 +310,11 @@ TEST_F(BluetoothTest, UnavailableAdapterIsAskedOnceMoreAfterTwoSeconds)
     platform.setAvailable(false);
     Bluetooth::checkAvailable();
     clock.advance(milliseconds(1999));
-    EXPECT_EQ(platform.callCount("isAvailable"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 1);
     EXPECT_EQ(notified, 0);
     platform.setAvailable(true);
     clock.advance(milliseconds(1));
-    EXPECT_EQ(platform.callCount("isAvailable"), 2);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 2);
     EXPECT_TRUE(Bluetooth::available);
     EXPECT_EQ(notified, 1);
 }
@@ -324,27 +324,27 @@ TEST_F(BluetoothTest, SecondNoEndsTheCheck)
     platform.setAvailable(false);
     Bluetooth::checkAvailable();
     clock.advance(milliseconds(60000));
-    EXPECT_EQ(platform.callCount("isAvailable"), 2);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 2);
     EXPECT_FALSE(Bluetooth::available);
     EXPECT_EQ(notified, 0);
 }
 
 TEST_F(BluetoothTest, FailedQueryCountsAsNo)
 {
-    platform.failMethod("isAvailable", "no adapter");
+    platform.failMethod(PlatformMethod::isAvailable, "no adapter");
     Bluetooth::checkAvailable();
     clock.advance(milliseconds(2000));
-    EXPECT_EQ(platform.callCount("isAvailable"), 2);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 2);
     EXPECT_FALSE(Bluetooth::available);
 }
 
 TEST_F(BluetoothTest, ReadingStartsACheckOnlyWhileUnavailable)
 {
     EXPECT_FALSE(Bluetooth::instance().isAvailable());
-    EXPECT_EQ(platform.callCount("isAvailable"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 1);
     clock.advance(milliseconds(0));
     EXPECT_TRUE(Bluetooth::instance().isAvailable());
-    EXPECT_EQ(platform.callCount("isAvailable"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::isAvailable), 1);
 
     // A later "no" sets the flag back.
     platform.setAvailable(false);

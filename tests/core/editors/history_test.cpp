@@ -7,6 +7,7 @@
 #include "core/models/device.h"
 #include "core/models/effect.h"
 #include "core/models/equalizer.h"
+#include "core/models/history_replay.h"
 #include "core/models/mix.h"
 #include "core/models/mute.h"
 #include "core/models/volume.h"
@@ -16,6 +17,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvell {
 namespace {
@@ -125,7 +128,7 @@ TEST_F(HistoryTest, MergedBurstUndoesToTheValueBeforeTheBurstWithOneDebouncedCom
     ASSERT_EQ(History::undoCount(), 1u);
     EXPECT_EQ(gainOf(2, 12), -150);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(gainOf(2, 12), 0);
     EXPECT_FALSE(DataCenter::activeMode.equalizers[2][12].valid);
     EXPECT_EQ(History::undoCount(), 0u) << "undo records nothing";
@@ -137,7 +140,7 @@ TEST_F(HistoryTest, MergedBurstUndoesToTheValueBeforeTheBurstWithOneDebouncedCom
     EXPECT_EQ(frames[0].payload, (Bytes{2, 12, 0x00, 0x00}));
 
     platform.clearRecords();
-    ASSERT_TRUE(History::redo());
+    ASSERT_TRUE(HistoryReplay::redo());
     EXPECT_EQ(gainOf(2, 12), -150);
     frames = sentAfter(milliseconds(2300));
     ASSERT_EQ(frames.size(), 1u);
@@ -160,7 +163,7 @@ TEST_F(HistoryTest, CurveDragIsOneStepAndItsUndoSendsTheBandBack)
     ASSERT_EQ(History::undoCount(), 1u);
     ASSERT_EQ(History::nextUndo()->changes.size(), 2u);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(gainOf(7, 20), 0);
     EXPECT_EQ(DataCenter::activeMode.equalizers[7][20].frequency, 1250) << "band 20's own frequency";
     const auto frames = sentAfter(milliseconds(3100));
@@ -180,7 +183,7 @@ TEST_F(HistoryTest, SoloIsUndoneWithEveryMuteItChangedAndRedoneAsIt)
     settleAndForget(milliseconds(200));
     ASSERT_EQ(History::undoCount(), 2u);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     auto frames = sentAfter(milliseconds(300));
     // The 14 outputs the solo muted play again; 3 and 6 were not changed by it.
     ASSERT_EQ(frames.size(), 14u);
@@ -194,7 +197,7 @@ TEST_F(HistoryTest, SoloIsUndoneWithEveryMuteItChangedAndRedoneAsIt)
     EXPECT_TRUE(Mute::instance().get(6));
 
     platform.clearRecords();
-    ASSERT_TRUE(History::redo());
+    ASSERT_TRUE(HistoryReplay::redo());
     frames = sentAfter(milliseconds(400));
     ASSERT_EQ(frames.size(), 14u);
     for (const SentFrame& frame : frames)
@@ -213,7 +216,7 @@ TEST_F(HistoryTest, SoloOffIsOneStepWithTheMutesItRestored)
     settleAndForget(milliseconds(300));
     ASSERT_EQ(History::undoCount(), 3u);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     auto frames = sentAfter(milliseconds(400));
     ASSERT_EQ(frames.size(), 14u);
     for (const SentFrame& frame : frames) {
@@ -236,7 +239,7 @@ TEST_F(HistoryTest, RouteDropAndFreedMixSlotComeBackOnTheWire)
 {
     Mix::setPercentage(Mix::kHighLevel, 2, 5, 100); // an input card dropped on output 5
     settleAndForget(milliseconds(1500));
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     auto frames = sentAfter(milliseconds(1600));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].code, kMixCode);
@@ -247,7 +250,7 @@ TEST_F(HistoryTest, RouteDropAndFreedMixSlotComeBackOnTheWire)
     const auto row = DataCenter::activeMode.mixRoute[1];
     Mix::removeMix(1); // default slot 1 reaches six outputs
     settleAndForget(milliseconds(3200));
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(DataCenter::activeMode.mixSources[1], 1);
     EXPECT_EQ(DataCenter::activeMode.mixRoute[1], row);
     frames = sentAfter(milliseconds(3300));
@@ -267,9 +270,9 @@ TEST_F(HistoryTest, ResetOfTheBandsAndRenamesAreUndoneWhole)
     settleAndForget(milliseconds(2500));
     ASSERT_EQ(History::undoCount(), 4u);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(DataCenter::outputNames[0], "") << "the first name goes back to none";
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(gainOf(0, 4), 300);
     EXPECT_EQ(gainOf(0, 9), -600);
     EXPECT_TRUE(DataCenter::activeMode.equalizers[0][4].valid);
@@ -279,12 +282,12 @@ TEST_F(HistoryTest, NewEditAfterUndoDropsTheRedoAndDoesNotMerge)
 {
     Volume::setOutput(0, -1.0);
     advanceTo(milliseconds(100));
-    History::undo();
+    HistoryReplay::undo();
     advanceTo(milliseconds(200));
     Volume::setOutput(0, -2.0);
     EXPECT_FALSE(History::canRedo());
     EXPECT_EQ(History::undoCount(), 1u);
-    History::undo();
+    HistoryReplay::undo();
     EXPECT_EQ(DataCenter::activeMode.volumes[0], 0);
 }
 
@@ -304,7 +307,7 @@ TEST_F(HistoryTest, ModeSwitchStartsANewHistoryAndSaysWhy)
     EXPECT_FALSE(History::canRedo());
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0], (Reset{History::ResetReason::ModeSwitch, true}));
-    EXPECT_FALSE(History::undo());
+    EXPECT_FALSE(HistoryReplay::undo());
 
     Effect::set(3);
     ASSERT_EQ(resets.size(), 2u);
@@ -315,9 +318,30 @@ TEST_F(HistoryTest, UndoWaitsForAnOpenGesture)
 {
     Mute::set(1, true);
     History::beginGroup();
-    EXPECT_FALSE(History::undo());
+    EXPECT_FALSE(HistoryReplay::undo());
     History::endGroup();
-    EXPECT_TRUE(History::undo());
+    EXPECT_TRUE(HistoryReplay::undo());
+}
+
+// The history knows no editor: undo hands the step's fields to the applier
+// last change first with their old values, redo first change first with the new.
+TEST_F(HistoryTest, StepsAreHandedToTheApplierInReplayOrder)
+{
+    const ParameterId first{Parameter::EqGain, 0, 1};
+    const ParameterId second{Parameter::EqGain, 0, 2};
+    History::record({FieldChange{first, 1, 2}, FieldChange{second, 3, 4}}, false);
+    std::vector<std::pair<ParameterId, ParameterValue>> applied;
+    const History::FieldApplier record = [&](const ParameterId& id, const ParameterValue& value) {
+        EXPECT_TRUE(History::applying());
+        applied.emplace_back(id, value);
+    };
+
+    ASSERT_TRUE(History::undo(record));
+    EXPECT_EQ(applied, (std::vector<std::pair<ParameterId, ParameterValue>>{{second, 3}, {first, 1}}));
+    applied.clear();
+    ASSERT_TRUE(History::redo(record));
+    EXPECT_EQ(applied, (std::vector<std::pair<ParameterId, ParameterValue>>{{first, 2}, {second, 4}}));
+    EXPECT_FALSE(History::applying());
 }
 
 } // namespace

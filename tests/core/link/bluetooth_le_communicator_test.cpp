@@ -168,22 +168,22 @@ TEST_F(TransportTest, ConnectionSequenceAnnouncesEachStep)
 {
     ConsoleCapture console;
     transport().connect(kDeviceId);
-    EXPECT_EQ(platform.methodNames(), (std::vector<std::string>{"connect"}));
+    EXPECT_EQ(platform.methods(), (std::vector<PlatformMethod>{PlatformMethod::connect}));
     EXPECT_EQ(transport().deviceId(), kDeviceId);
 
-    platform.injectConnectionState(kDeviceId, "connected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::connected);
     EXPECT_EQ(connectionTopics, (std::vector<int>{1}));
-    ASSERT_EQ(platform.callCount("discoverServices"), 1);
-    EXPECT_EQ(*platform.callsTo("discoverServices")[0].arguments.at("deviceId").asString(), kDeviceId);
+    ASSERT_EQ(platform.callCount(PlatformMethod::discoverServices), 1);
+    EXPECT_EQ(platform.callsTo(PlatformMethod::discoverServices)[0].deviceId, kDeviceId);
 
     platform.injectServices(kDeviceId, {"00001800-0000-1000-8000-00805f9b34fb", BluetoothLE::kServiceUuid});
-    ASSERT_EQ(platform.callCount("setNotifiable"), 1);
-    EXPECT_EQ(*platform.callsTo("setNotifiable")[0].arguments.at("deviceId").asString(), kDeviceId);
+    ASSERT_EQ(platform.callCount(PlatformMethod::setNotifiable), 1);
+    EXPECT_EQ(platform.callsTo(PlatformMethod::setNotifiable)[0].deviceId, kDeviceId);
 
-    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, "ready");
+    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, true);
     EXPECT_EQ(connectionTopics, (std::vector<int>{1, 2}));
 
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_EQ(connectionTopics, (std::vector<int>{1, 2, 0}));
     EXPECT_FALSE(transport().deviceId().has_value());
 
@@ -202,17 +202,17 @@ TEST_F(TransportTest, ConnectionSequenceAnnouncesEachStep)
 TEST_F(TransportTest, WithoutTheDspServiceIndicationsAreNeverEnabled)
 {
     transport().connect(kDeviceId);
-    platform.injectConnectionState(kDeviceId, "connected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::connected);
     platform.injectServices(kDeviceId, {"00001800-0000-1000-8000-00805f9b34fb", "0000180a-0000-1000-8000-00805f9b34fb"});
-    EXPECT_EQ(platform.callCount("setNotifiable"), 0);
+    EXPECT_EQ(platform.callCount(PlatformMethod::setNotifiable), 0);
     EXPECT_EQ(connectionTopics, (std::vector<int>{1}));
 }
 
 TEST_F(TransportTest, NotifiableStateOtherThanReadyPublishesNothing)
 {
     ConsoleCapture console;
-    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, "failed");
-    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, "");
+    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, false);
+    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, false);
     EXPECT_TRUE(connectionTopics.empty());
     EXPECT_TRUE(console.contains("_handleNotifiableChange 0000ae02-0000-1000-8000-00805f9b34fb, false"));
 }
@@ -222,7 +222,7 @@ TEST_F(TransportTest, FramesAreDroppedWhileNoDeviceIsConnected)
     ConsoleCapture console;
     EXPECT_TRUE(Communicator::send(frameOfLength(8)));
     connectDevice();
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_TRUE(Communicator::send(frameOfLength(8)));
     flushWrites();
     EXPECT_TRUE(platform.writes().empty());
@@ -243,7 +243,7 @@ TEST_F(TransportTest, LinkLostDuringAFrameEndsItAndTheNextLinkGetsWholeFrames)
     clock.advance(milliseconds(10));
     ASSERT_EQ(platform.writes().size(), 2u);
 
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_FALSE(transport().sending());
     EXPECT_EQ(transport().queuedCount(), 0u);
     clock.advance(milliseconds(100));
@@ -264,7 +264,7 @@ TEST_F(TransportTest, PartOfAFrameFromALostLinkDoesNotSwallowTheNextLinksFrames)
     // The first bytes of a 68-byte identity report, then the link is lost.
     platform.injectValue(kDeviceId, BluetoothLE::kNotifyCharacteristic, {0xEF, 0x09, 0x40, 0x02, 0x00});
     ASSERT_GT(MessageCenter::bufferedSize(), 0u);
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_EQ(MessageCenter::bufferedSize(), 0u);
 
     std::vector<int> answers;
@@ -281,7 +281,7 @@ TEST_F(TransportTest, LateDisconnectionOfAnEarlierDeviceKeepsTheNewLink)
 {
     connectDevice("old-device");
     transport().connect("new-device");
-    platform.injectConnectionState("old-device", "disconnected");
+    platform.injectConnectionState("old-device", BlueConnectionState::disconnected);
     EXPECT_EQ(connectionTopics.back(), 0);
     EXPECT_EQ(transport().deviceId(), "new-device");
 
@@ -347,18 +347,18 @@ TEST_F(TransportTest, ScanResultsReachTheLatestListenerUntilItStops)
     platform.injectScanResult("DSP", "c");
     EXPECT_EQ(first, std::vector<std::string>{"a"});
     EXPECT_EQ(second, std::vector<std::string>{"b"});
-    EXPECT_EQ(platform.callCount("startScan"), 2);
+    EXPECT_EQ(platform.callCount(PlatformMethod::startScan), 2);
     EXPECT_FALSE(transport().listening());
 }
 
 TEST_F(TransportTest, DisconnectAsksThePlatformOnlyForARememberedDevice)
 {
     transport().disconnect();
-    EXPECT_EQ(platform.callCount("disconnect"), 0);
+    EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), 0);
     transport().connect(kDeviceId);
     transport().disconnect();
-    ASSERT_EQ(platform.callCount("disconnect"), 1);
-    EXPECT_EQ(*platform.callsTo("disconnect")[0].arguments.at("deviceId").asString(), kDeviceId);
+    ASSERT_EQ(platform.callCount(PlatformMethod::disconnect), 1);
+    EXPECT_EQ(platform.callsTo(PlatformMethod::disconnect)[0].deviceId, kDeviceId);
     // Remembered until the link itself reports that it is down.
     EXPECT_EQ(transport().deviceId(), kDeviceId);
 }

@@ -4,6 +4,7 @@
 #include "support/core/fake_platform_channel.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ protected:
     Subscription mtu;
 };
 
-TEST_F(BluetoothLETest, CallsCarryTheirMethodNamesAndArgumentMaps)
+TEST_F(BluetoothLETest, CallsAddressTheDspsServiceAndCharacteristics)
 {
     BluetoothLE::startScan();
     BluetoothLE::stopScan();
@@ -64,44 +65,42 @@ TEST_F(BluetoothLETest, CallsCarryTheirMethodNamesAndArgumentMaps)
     BluetoothLE::writeValue("dev-1", Bytes{0xEE, 0x05, 0x01, 0x02, 0x02});
     BluetoothLE::disconnect("dev-1");
 
-    ASSERT_EQ(platform.methodNames(), (std::vector<std::string>{"startScan", "stopScan", "connect", "discoverServices",
-                                                                "setNotifiable", "writeValue", "disconnect"}));
+    using M = PlatformMethod;
+    ASSERT_EQ(platform.methods(), (std::vector<PlatformMethod>{M::startScan, M::stopScan, M::connect,
+                                                               M::discoverServices, M::setNotifiable, M::writeValue,
+                                                               M::disconnect}));
     const auto& calls = platform.calls();
-    EXPECT_TRUE(calls[0].arguments.empty());
-    EXPECT_EQ(*calls[2].arguments.at("deviceId").asString(), "dev-1");
-    EXPECT_EQ(calls[2].arguments.size(), 1u);
-    EXPECT_EQ(*calls[6].arguments.at("deviceId").asString(), "dev-1");
+    EXPECT_TRUE(calls[0].deviceId.empty());
+    EXPECT_EQ(calls[2].deviceId, "dev-1");
+    EXPECT_EQ(calls[3].deviceId, "dev-1");
+    EXPECT_EQ(calls[6].deviceId, "dev-1");
 
-    const ChannelMap& notify = calls[4].arguments;
-    EXPECT_EQ(notify.size(), 4u);
-    EXPECT_EQ(*notify.at("service").asString(), "0000ae00-0000-1000-8000-00805f9b34fb");
-    EXPECT_EQ(*notify.at("characteristic").asString(), "0000ae02-0000-1000-8000-00805f9b34fb");
-    EXPECT_EQ(*notify.at("bleInputProperty").asString(), "indication");
+    const auto& notify = calls[4];
+    EXPECT_EQ(notify.deviceId, "dev-1");
+    EXPECT_EQ(notify.service, "0000ae00-0000-1000-8000-00805f9b34fb");
+    EXPECT_EQ(notify.characteristic, "0000ae02-0000-1000-8000-00805f9b34fb");
+    EXPECT_EQ(notify.notifyMode, PlatformChannel::NotifyMode::indication);
 
-    const ChannelMap& write = calls[5].arguments;
-    EXPECT_EQ(write.size(), 5u);
-    EXPECT_EQ(*write.at("deviceId").asString(), "dev-1");
-    EXPECT_EQ(*write.at("service").asString(), "0000ae00-0000-1000-8000-00805f9b34fb");
-    EXPECT_EQ(*write.at("characteristic").asString(), "0000ae01-0000-1000-8000-00805f9b34fb");
-    EXPECT_EQ(*write.at("value").asBytes(), (Bytes{0xEE, 0x05, 0x01, 0x02, 0x02}));
-    EXPECT_EQ(*write.at("bleOutputProperty").asString(), "withoutResponse");
+    const auto& write = calls[5];
+    EXPECT_EQ(write.deviceId, "dev-1");
+    EXPECT_EQ(write.service, "0000ae00-0000-1000-8000-00805f9b34fb");
+    EXPECT_EQ(write.characteristic, "0000ae01-0000-1000-8000-00805f9b34fb");
+    EXPECT_EQ(write.writeMode, PlatformChannel::WriteMode::withoutResponse);
+    ASSERT_EQ(platform.writes().size(), 1u);
+    EXPECT_EQ(platform.writes()[0].bytes, (Bytes{0xEE, 0x05, 0x01, 0x02, 0x02}));
 }
 
 TEST_F(BluetoothLETest, EachEventReachesItsHandler)
 {
     platform.injectScanResult("DSP-8", "dev-1");
-    platform.inject({{"type", "ScanResult"},
-                     {"name", ""},
-                     {"deviceId", "dev-2"},
-                     {"manufacturerData", ChannelValue()},
-                     {"rssi", -80}});
-    platform.injectConnectionState("dev-1", "connected");
+    platform.injectScanResult("", "dev-2", -80);
+    platform.injectConnectionState("dev-1", BlueConnectionState::connected);
     platform.injectServices("dev-1", {"1800", BluetoothLE::kServiceUuid});
-    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, "ready");
-    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, "failed");
+    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, true);
+    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, false);
     platform.injectValue("dev-1", BluetoothLE::kNotifyCharacteristic, Bytes{0xEF, 0x01});
-    platform.inject({{"mtuConfig", 185}});
-    platform.injectConnectionState("dev-1", "disconnected");
+    platform.injectMtu(185);
+    platform.injectConnectionState("dev-1", BlueConnectionState::disconnected);
 
     const std::string notify = BluetoothLE::kNotifyCharacteristic;
     EXPECT_EQ(heard, (std::vector<std::string>{
@@ -118,95 +117,16 @@ TEST_F(BluetoothLETest, EachEventReachesItsHandler)
                      }));
 }
 
-// A map with several known keys is read by the first of "type", "ServiceState",
-// "characteristicValue", "mtuConfig".
-TEST_F(BluetoothLETest, KeysAreTestedInTheirOrder)
-{
-    const ChannelMap value{{"characteristic", "c"}, {"value", Bytes{0x01}}};
-    platform.inject({{"type", "ConnectionState"},
-                     {"deviceId", "d"},
-                     {"state", "connected"},
-                     {"ServiceState", "discovered"},
-                     {"services", ChannelValue::StringList{"s"}},
-                     {"characteristicValue", value},
-                     {"mtuConfig", 23}});
-    platform.inject({{"ServiceState", "discovered"},
-                     {"deviceId", "d"},
-                     {"services", ChannelValue::StringList{"s"}},
-                     {"characteristicValue", value},
-                     {"mtuConfig", 23}});
-    platform.inject({{"deviceId", "d"}, {"characteristicValue", value}, {"mtuConfig", 23}});
-    platform.inject({{"mtuConfig", 23}});
-    EXPECT_EQ(heard, (std::vector<std::string>{"connection d up", "service d s", "value d c 01", "mtu 23"}));
-}
-
-struct MalformedCase {
-    const char* what;
-    ChannelMap event;
-};
-
-class BluetoothLEMalformed : public BluetoothLETest, public ::testing::WithParamInterface<MalformedCase> {};
-
-TEST_P(BluetoothLEMalformed, IsDroppedWithAConsoleLine)
-{
-    ConsoleCapture console;
-    platform.inject(GetParam().event);
-    EXPECT_TRUE(heard.empty());
-    ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_NE(console.lines()[0].find("BluetoothLE: dropped"), std::string::npos);
-}
-
-const ChannelMap kGoodValue{{"characteristic", "c"}, {"value", Bytes{0x01}}};
-
-INSTANTIATE_TEST_SUITE_P(
-    Events, BluetoothLEMalformed,
-    ::testing::Values(
-        MalformedCase{"empty map", {}}, MalformedCase{"type not a text", {{"type", 3}}},
-        MalformedCase{"unknown type", {{"type", "Pairing"}}},
-        MalformedCase{"scan without name", {{"type", "ScanResult"}, {"deviceId", "d"}, {"rssi", -1}}},
-        MalformedCase{"scan name not text", {{"type", "ScanResult"}, {"name", 5}, {"deviceId", "d"}, {"rssi", -1}}},
-        MalformedCase{"scan rssi text", {{"type", "ScanResult"}, {"name", "n"}, {"deviceId", "d"}, {"rssi", "-1"}}},
-        MalformedCase{"scan rssi missing", {{"type", "ScanResult"}, {"name", "n"}, {"deviceId", "d"}}},
-        MalformedCase{
-            "scan manufacturer data text",
-            {{"type", "ScanResult"}, {"name", "n"}, {"deviceId", "d"}, {"manufacturerData", "x"}, {"rssi", -1}}},
-        MalformedCase{"connection state unknown",
-                      {{"type", "ConnectionState"}, {"deviceId", "d"}, {"state", "connecting"}}},
-        MalformedCase{"connection state missing", {{"type", "ConnectionState"}, {"deviceId", "d"}}},
-        MalformedCase{"connection device not text",
-                      {{"type", "ConnectionState"}, {"deviceId", 1}, {"state", "connected"}}},
-        MalformedCase{"notifiable without state", {{"type", "Notifiable"}, {"characteristic", "c"}}},
-        MalformedCase{"services not a list", {{"ServiceState", "discovered"}, {"deviceId", "d"}, {"services", "s"}}},
-        MalformedCase{"service state not discovered",
-                      {{"ServiceState", "failed"}, {"deviceId", "d"}, {"services", ChannelValue::StringList{"s"}}}},
-        MalformedCase{"service state not text",
-                      {{"ServiceState", true}, {"deviceId", "d"}, {"services", ChannelValue::StringList{"s"}}}},
-        MalformedCase{"value not a map", {{"deviceId", "d"}, {"characteristicValue", Bytes{0x01}}}},
-        MalformedCase{"value bytes missing",
-                      {{"deviceId", "d"}, {"characteristicValue", ChannelMap{{"characteristic", "c"}}}}},
-        MalformedCase{
-            "value as text",
-            {{"deviceId", "d"}, {"characteristicValue", ChannelMap{{"characteristic", "c"}, {"value", "01"}}}}},
-        MalformedCase{"value without device", {{"characteristicValue", kGoodValue}}},
-        MalformedCase{"mtu as text", {{"mtuConfig", "185"}}}),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
-
 TEST_F(BluetoothLETest, UnsetHandlersAreSkipped)
 {
     BluetoothLE::setConnectionHandler({});
     BluetoothLE::setServiceHandler({});
     BluetoothLE::setValueHandler({});
     BluetoothLE::setNotifiableHandler({});
-    platform.injectConnectionState("d", "connected");
+    platform.injectConnectionState("d", BlueConnectionState::connected);
     platform.injectServices("d", {"s"});
     platform.injectValue("d", "c", Bytes{0x01});
-    platform.injectNotifiable("c", "ready");
+    platform.injectNotifiable("c", true);
     EXPECT_TRUE(heard.empty());
 }
 
@@ -225,18 +145,18 @@ TEST_F(BluetoothLETest, CancelledScanListenerHearsNothingMore)
 
 struct AvailabilityCase {
     const char* what;
-    std::optional<bool> answer;
+    bool answer;
     bool fails;
     bool expected;
 };
 
 class BluetoothLEAvailability : public BluetoothLETest, public ::testing::WithParamInterface<AvailabilityCase> {};
 
-TEST_P(BluetoothLEAvailability, AnswersLaterAndCountsNoAnswerAsFalse)
+TEST_P(BluetoothLEAvailability, AnswersLaterAndCountsAFailureAsFalse)
 {
     platform.setAvailable(GetParam().answer);
     if (GetParam().fails)
-        platform.failMethod("isAvailable", "adapter gone");
+        platform.failMethod(PlatformMethod::isAvailable, "adapter gone");
     std::optional<bool> answer;
     BluetoothLE::isAvailable([&](bool available) { answer = available; });
     EXPECT_FALSE(answer.has_value());
@@ -247,7 +167,6 @@ TEST_P(BluetoothLEAvailability, AnswersLaterAndCountsNoAnswerAsFalse)
 INSTANTIATE_TEST_SUITE_P(Replies, BluetoothLEAvailability,
                          ::testing::Values(AvailabilityCase{"yes", true, false, true},
                                            AvailabilityCase{"no", false, false, false},
-                                           AvailabilityCase{"none", std::nullopt, false, false},
                                            AvailabilityCase{"failed", true, true, false}),
                          [](const ::testing::TestParamInfo<AvailabilityCase>& info) {
                              return std::string(info.param.what);
@@ -265,10 +184,45 @@ TEST_F(BluetoothLETest, WithoutBackendCallsAreLoggedAndAvailabilityIsFalse)
     EXPECT_TRUE(platform.calls().empty());
 }
 
+struct FailedCallCase {
+    PlatformMethod method;
+    std::function<void()> call;
+    const char* line;
+};
+
+class BluetoothLEFailedCall : public BluetoothLETest, public ::testing::WithParamInterface<FailedCallCase> {};
+
+// Each operation's failure is logged under its own name.
+TEST_P(BluetoothLEFailedCall, IsLoggedUnderItsOperation)
+{
+    ConsoleCapture console;
+    platform.failMethod(GetParam().method, "adapter gone");
+    GetParam().call();
+    clock.runUntilIdle();
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines()[0], GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BluetoothLEFailedCall,
+    ::testing::Values(
+        FailedCallCase{PlatformMethod::isAvailable, [] { BluetoothLE::isAvailable({}); },
+                       "isAvailable catchError: adapter gone"},
+        FailedCallCase{PlatformMethod::startScan, [] { BluetoothLE::startScan(); },
+                       "startScan catchError: adapter gone"},
+        FailedCallCase{PlatformMethod::stopScan, [] { BluetoothLE::stopScan(); }, "stopScan catchError: adapter gone"},
+        FailedCallCase{PlatformMethod::connect, [] { BluetoothLE::connect("d"); }, "connect catchError: adapter gone"},
+        FailedCallCase{PlatformMethod::disconnect, [] { BluetoothLE::disconnect("d"); },
+                       "disconnect catchError: adapter gone"},
+        FailedCallCase{PlatformMethod::discoverServices, [] { BluetoothLE::discoverServices("d"); },
+                       "discoverServices catchError: adapter gone"},
+        FailedCallCase{PlatformMethod::setNotifiable, [] { BluetoothLE::setNotifiable("d"); },
+                       "setNotifiable catchError: adapter gone"}));
+
 TEST_F(BluetoothLETest, FailedWriteIsLoggedWithoutItsBytes)
 {
     ConsoleCapture console;
-    platform.failMethod("writeValue", "not connected");
+    platform.failMethod(PlatformMethod::writeValue, "not connected");
     BluetoothLE::writeValue("d", Bytes{0xAB, 0xCD, 0xEF});
     clock.runUntilIdle();
     ASSERT_EQ(console.lines().size(), 1u);

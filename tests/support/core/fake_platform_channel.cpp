@@ -7,78 +7,131 @@
 
 namespace korvell {
 
-void FakePlatformChannel::invokeMethod(const std::string& method, const ChannelMap& arguments, ReplyHandler onReply)
+void FakePlatformChannel::isAvailable(AvailabilityHandler onAnswer)
 {
-    _calls.push_back(Call{method, arguments});
-    if (method == "writeValue") {
-        const auto deviceId = arguments.find("deviceId");
-        const auto value = arguments.find("value");
-        const std::string* id = deviceId == arguments.end() ? nullptr : deviceId->second.asString();
-        const Bytes* bytes = value == arguments.end() ? nullptr : value->second.asBytes();
-        _writes.push_back(Write{id ? *id : std::string(), bytes ? *bytes : Bytes(), Scheduler::current().now()});
-        if (_writeCost.count() > 0)
-            Scheduler::current().waitUntil(Scheduler::current().preciseNow() + _writeCost);
-    }
+    _calls.push_back(Call{PlatformMethod::isAvailable});
+    if (!onAnswer)
+        return;
+    const std::optional<std::string> failure = _failureOf(PlatformMethod::isAvailable);
+    const Result result = failure ? Result{false, *failure} : Result{};
+    const bool available = !failure && _available;
+    _deliver([onAnswer = std::move(onAnswer), result, available] { onAnswer(result, available); });
+}
+
+void FakePlatformChannel::startScan(ReplyHandler onReply)
+{
+    _answer(Call{PlatformMethod::startScan}, std::move(onReply));
+}
+
+void FakePlatformChannel::stopScan(ReplyHandler onReply)
+{
+    _answer(Call{PlatformMethod::stopScan}, std::move(onReply));
+}
+
+void FakePlatformChannel::connect(const std::string& deviceId, ReplyHandler onReply)
+{
+    _answer(Call{PlatformMethod::connect, deviceId}, std::move(onReply));
+}
+
+void FakePlatformChannel::disconnect(const std::string& deviceId, ReplyHandler onReply)
+{
+    _answer(Call{PlatformMethod::disconnect, deviceId}, std::move(onReply));
+}
+
+void FakePlatformChannel::discoverServices(const std::string& deviceId, ReplyHandler onReply)
+{
+    _answer(Call{PlatformMethod::discoverServices, deviceId}, std::move(onReply));
+}
+
+void FakePlatformChannel::setNotifiable(const Characteristic& target, NotifyMode mode, ReplyHandler onReply)
+{
+    Call call{PlatformMethod::setNotifiable, target.deviceId, target.service, target.characteristic};
+    call.notifyMode = mode;
+    _answer(std::move(call), std::move(onReply));
+}
+
+void FakePlatformChannel::writeValue(const Characteristic& target, const Bytes& value, WriteMode mode,
+                                     ReplyHandler onReply)
+{
+    Call call{PlatformMethod::writeValue, target.deviceId, target.service, target.characteristic};
+    call.writeMode = mode;
+    _calls.push_back(std::move(call));
+    _writes.push_back(Write{target.deviceId, value, Scheduler::current().now()});
+    if (_writeCost.count() > 0)
+        Scheduler::current().waitUntil(Scheduler::current().preciseNow() + _writeCost);
+    _reply(PlatformMethod::writeValue, std::move(onReply));
+}
+
+void FakePlatformChannel::_answer(Call call, ReplyHandler onReply)
+{
+    const PlatformMethod method = call.method;
+    _calls.push_back(std::move(call));
+    _reply(method, std::move(onReply));
+}
+
+void FakePlatformChannel::_reply(PlatformMethod method, ReplyHandler onReply)
+{
     if (!onReply)
         return;
+    const std::optional<std::string> failure = _failureOf(method);
+    const Result result = failure ? Result{false, *failure} : Result{};
+    _deliver([onReply = std::move(onReply), result] { onReply(result); });
+}
 
-    Result result;
-    if (const auto failure = _failures.find(method); failure != _failures.end()) {
-        result.ok = false;
-        result.error = failure->second;
-    } else if (method == "isAvailable" && _available) {
-        result.value = *_available;
-    }
+std::optional<std::string> FakePlatformChannel::_failureOf(PlatformMethod method) const
+{
+    const auto failure = _failures.find(method);
+    if (failure == _failures.end())
+        return std::nullopt;
+    return failure->second;
+}
+
+void FakePlatformChannel::_deliver(std::function<void()> reply)
+{
     if (_synchronousReplies)
-        onReply(result);
+        reply();
     else
-        Scheduler::current().startTimer(std::chrono::milliseconds(0),
-                                        [onReply = std::move(onReply), result] { onReply(result); });
-}
-
-void FakePlatformChannel::setMessageHandler(MessageHandler handler)
-{
-    _handler = std::move(handler);
-}
-
-void FakePlatformChannel::inject(const ChannelMap& event)
-{
-    if (_handler)
-        _handler(event);
+        Scheduler::current().startTimer(std::chrono::milliseconds(0), std::move(reply));
 }
 
 void FakePlatformChannel::injectScanResult(const std::string& name, const std::string& deviceId, int rssi)
 {
-    inject({{"type", "ScanResult"},
-            {"name", name},
-            {"deviceId", deviceId},
-            {"manufacturerData", Bytes{}},
-            {"rssi", rssi}});
+    if (_listener)
+        _listener->onScanResult(ScanResult{name, deviceId, rssi});
 }
 
-void FakePlatformChannel::injectConnectionState(const std::string& deviceId, const std::string& state)
+void FakePlatformChannel::injectConnectionState(const std::string& deviceId, BlueConnectionState state)
 {
-    inject({{"type", "ConnectionState"}, {"deviceId", deviceId}, {"state", state}});
+    if (_listener)
+        _listener->onConnectionState(deviceId, state);
 }
 
 void FakePlatformChannel::injectServices(const std::string& deviceId, const std::vector<std::string>& services)
 {
-    inject({{"ServiceState", "discovered"}, {"deviceId", deviceId}, {"services", ChannelValue::StringList(services)}});
+    if (_listener)
+        _listener->onServicesDiscovered(deviceId, services);
 }
 
-void FakePlatformChannel::injectNotifiable(const std::string& characteristic, const std::string& state)
+void FakePlatformChannel::injectNotifiable(const std::string& characteristic, bool ready)
 {
-    inject({{"type", "Notifiable"}, {"characteristic", characteristic}, {"state", state}});
+    if (_listener)
+        _listener->onNotifiable(characteristic, ready);
 }
 
 void FakePlatformChannel::injectValue(const std::string& deviceId, const std::string& characteristic,
                                       const Bytes& value)
 {
-    inject({{"deviceId", deviceId},
-            {"characteristicValue", ChannelMap{{"characteristic", characteristic}, {"value", value}}}});
+    if (_listener)
+        _listener->onCharacteristicValue(deviceId, characteristic, value);
 }
 
-void FakePlatformChannel::failMethod(const std::string& method, const std::string& error)
+void FakePlatformChannel::injectMtu(int mtu)
+{
+    if (_listener)
+        _listener->onMtuChanged(mtu);
+}
+
+void FakePlatformChannel::failMethod(PlatformMethod method, const std::string& error)
 {
     if (error.empty())
         _failures.erase(method);
@@ -86,7 +139,7 @@ void FakePlatformChannel::failMethod(const std::string& method, const std::strin
         _failures[method] = error;
 }
 
-std::vector<FakePlatformChannel::Call> FakePlatformChannel::callsTo(const std::string& method) const
+std::vector<FakePlatformChannel::Call> FakePlatformChannel::callsTo(PlatformMethod method) const
 {
     std::vector<Call> found;
     std::copy_if(_calls.begin(), _calls.end(), std::back_inserter(found),
@@ -94,18 +147,18 @@ std::vector<FakePlatformChannel::Call> FakePlatformChannel::callsTo(const std::s
     return found;
 }
 
-int FakePlatformChannel::callCount(const std::string& method) const
+int FakePlatformChannel::callCount(PlatformMethod method) const
 {
     return static_cast<int>(
         std::count_if(_calls.begin(), _calls.end(), [&](const Call& call) { return call.method == method; }));
 }
 
-std::vector<std::string> FakePlatformChannel::methodNames() const
+std::vector<PlatformMethod> FakePlatformChannel::methods() const
 {
-    std::vector<std::string> names;
+    std::vector<PlatformMethod> methods;
     for (const Call& call : _calls)
-        names.push_back(call.method);
-    return names;
+        methods.push_back(call.method);
+    return methods;
 }
 
 Bytes FakePlatformChannel::writtenBytes() const

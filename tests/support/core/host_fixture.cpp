@@ -39,9 +39,9 @@ void HostFixture::TearDown()
 void HostFixture::connectDevice(const std::string& deviceId, bool keepTraffic)
 {
     transport().connect(deviceId);
-    platform.injectConnectionState(deviceId, "connected");
+    platform.injectConnectionState(deviceId, BlueConnectionState::connected);
     platform.injectServices(deviceId, {BluetoothLE::kServiceUuid});
-    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, "ready");
+    platform.injectNotifiable(BluetoothLE::kNotifyCharacteristic, true);
     flushWrites();
     if (!keepTraffic)
         platform.clearRecords();

@@ -2,16 +2,17 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
-#include "core/models/mute.h"
 #include "core/curve/response_cache.h"
 #include "core/history/history.h"
 #include "core/localization/app_localizations.h"
 #include "core/models/cross_over.h"
 #include "core/models/device.h"
 #include "core/models/equalizer.h"
-#include "core/models/volume.h"
+#include "core/models/history_replay.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/models/listener_handle.h"
+#include "core/models/mute.h"
+#include "core/models/volume.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "support/core/host_fixture.h"
@@ -1023,7 +1024,7 @@ TEST_F(EqualizerPageTest, AWholeDragIsOneStepThatUndoSendsBack)
     EXPECT_EQ(sentCodes(), std::vector<int>({kGainCode, kFrequencyCode}));
     ASSERT_EQ(History::undoCount(), 1u);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(band(0, 3), before);
     EXPECT_EQ(page->gainBox(3)->text(), QStringLiteral("0.00"));
     EXPECT_EQ(sentCodes(), std::vector<int>({kFrequencyCode, kGainCode}));

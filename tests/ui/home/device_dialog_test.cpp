@@ -44,7 +44,7 @@ protected:
 
 TEST_F(DeviceDialogTest, ListsADeviceOnceAndALateNameReplacesTheDashes)
 {
-    EXPECT_EQ(platform.callCount("startScan"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::startScan), 1);
     platform.injectScanResult("", "AA:01");
     platform.injectScanResult("", "AA:01");
     platform.injectScanResult("DSP-B", "BB:02");
@@ -64,12 +64,12 @@ TEST_F(DeviceDialogTest, ATapStopsTheScanAndConnectsAndASecondTapDoesNothing)
     platform.injectScanResult("DSP-B", "BB:02");
     tap(0);
     EXPECT_EQ(dialog->connectingIndex(), 0);
-    EXPECT_EQ(platform.callCount("stopScan"), 1);
-    ASSERT_EQ(platform.callCount("connect"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::stopScan), 1);
+    ASSERT_EQ(platform.callCount(PlatformMethod::connect), 1);
     tap(1);
     clock.advance(std::chrono::seconds(9));
     tap(1);
-    EXPECT_EQ(platform.callCount("connect"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::connect), 1);
     EXPECT_EQ(transport().deviceId(), std::optional<std::string>("AA:01"));
 }
 
@@ -85,8 +85,8 @@ TEST_F(DeviceDialogTest, TheListIsUsableAgainTenSecondsAfterATap)
     EXPECT_FALSE(closed);
     tap(1);
     EXPECT_EQ(dialog->connectingIndex(), 1);
-    EXPECT_EQ(platform.callCount("connect"), 2);
-    EXPECT_EQ(platform.callCount("startScan"), 1); // the scan is not started again
+    EXPECT_EQ(platform.callCount(PlatformMethod::connect), 2);
+    EXPECT_EQ(platform.callCount(PlatformMethod::startScan), 1); // the scan is not started again
 }
 
 TEST_F(DeviceDialogTest, TheSixthDigitSendsThePasswordAndHidesTheField)
@@ -133,7 +133,7 @@ TEST_F(DeviceDialogTest, AWrongPasswordShowsTheToastAndDisconnectsButKeepsTheDia
     connectDevice();
     publish(topics::kAuthenticate, -1);
     EXPECT_EQ(Toast::lastText(), QStringLiteral("The password is incorrect, please re-enter"));
-    EXPECT_EQ(platform.callCount("disconnect"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), 1);
     EXPECT_FALSE(closed);
     publish(topics::kAuthenticate, 7);
     EXPECT_FALSE(closed);
@@ -145,7 +145,7 @@ TEST_F(DeviceDialogTest, AcceptanceClosesWithTrueAndStopsTheScan)
     ASSERT_TRUE(closed);
     EXPECT_EQ(result, ModalOverlay::Result(1));
     EXPECT_FALSE(transport().listening());
-    EXPECT_EQ(platform.callCount("stopScan"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::stopScan), 1);
     EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), 0u);
 }
 
@@ -153,9 +153,9 @@ TEST_F(DeviceDialogTest, ALinkThatDropsDuringTheAttemptFreesTheList)
 {
     platform.injectScanResult("DSP-A", "AA:01");
     tap(0);
-    platform.injectConnectionState("AA:01", "connected");
+    platform.injectConnectionState("AA:01", BlueConnectionState::connected);
     publish(topics::kAuthenticate, 0);
-    platform.injectConnectionState("AA:01", "disconnected");
+    platform.injectConnectionState("AA:01", BlueConnectionState::disconnected);
     EXPECT_EQ(dialog->connectingIndex(), -1);
     EXPECT_FALSE(dialog->passwordRequested());
     EXPECT_FALSE(closed);
@@ -196,7 +196,7 @@ TEST_F(DeviceDialogTest, CancelAndEscapeCloseWithoutAResultAndStopTheScan)
     ASSERT_TRUE(closed);
     EXPECT_FALSE(result.has_value());
     EXPECT_FALSE(transport().listening());
-    EXPECT_EQ(platform.callCount("stopScan"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::stopScan), 1);
 
     closed = false;
     auto* second = new DeviceDialog(window.get());
@@ -215,7 +215,7 @@ TEST_F(DeviceDialogTest, AfterAWrongPasswordTheDigitsWaitForTheLinkToDropThenRec
     platform.injectScanResult("DSP-A", "AA:01");
     platform.injectScanResult("DSP-B", "BB:02");
     tap(0);
-    platform.injectConnectionState("AA:01", "connected");
+    platform.injectConnectionState("AA:01", BlueConnectionState::connected);
     publish(topics::kAuthenticate, 0);
     QTest::keyClicks(dialog->passwordField(), "000001");
     publish(topics::kAuthenticate, -1);
@@ -225,12 +225,12 @@ TEST_F(DeviceDialogTest, AfterAWrongPasswordTheDigitsWaitForTheLinkToDropThenRec
     QTest::keyClicks(dialog->passwordField(), "000002");
     flushWrites();
     EXPECT_EQ(authenticateFrames(), 1);
-    EXPECT_EQ(platform.callCount("connect"), 1);
-    platform.injectConnectionState("AA:01", "disconnected");
-    EXPECT_EQ(platform.callCount("connect"), 2);
+    EXPECT_EQ(platform.callCount(PlatformMethod::connect), 1);
+    platform.injectConnectionState("AA:01", BlueConnectionState::disconnected);
+    EXPECT_EQ(platform.callCount(PlatformMethod::connect), 2);
     EXPECT_EQ(transport().deviceId(), std::optional<std::string>("AA:01"));
     EXPECT_FALSE(dialog->passwordPrompt()->isVisible());
-    platform.injectConnectionState("AA:01", "connected");
+    platform.injectConnectionState("AA:01", BlueConnectionState::connected);
     publish(topics::kAuthenticate, 0);
     flushWrites();
     EXPECT_EQ(authenticateFrames(), 2) << "the device's request is answered with the new digits";

@@ -68,10 +68,10 @@ TEST_F(HomePageTest, WithoutBluetoothTheButtonIsDisabledUntilTheAdapterAppears)
     build();
     EXPECT_EQ(connection()->status(), ConnectionArea::Status::Unavailable);
     EXPECT_FALSE(connection()->button()->isEnabled());
-    const int asked = platform.callCount("isAvailable");
+    const int asked = platform.callCount(PlatformMethod::isAvailable);
     platform.setAvailable(true);
     clock.advance(ConnectionArea::kPollInterval);
-    EXPECT_GT(platform.callCount("isAvailable"), asked);
+    EXPECT_GT(platform.callCount(PlatformMethod::isAvailable), asked);
     EXPECT_EQ(connection()->status(), ConnectionArea::Status::Disconnected);
     EXPECT_TRUE(connection()->button()->isEnabled());
     EXPECT_EQ(connection()->button()->text(), QStringLiteral("CONNECT"));
@@ -85,7 +85,7 @@ TEST_F(HomePageTest, WhileConnectedTheButtonDisconnectsWithoutAsking)
     EXPECT_EQ(connection()->status(), ConnectionArea::Status::Connected);
     EXPECT_EQ(connection()->button()->text(), QStringLiteral("DISCONNECT"));
     click(connection()->button());
-    EXPECT_EQ(platform.callCount("disconnect"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), 1);
     EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr);
 }
 
@@ -98,10 +98,10 @@ TEST_F(HomePageTest, DismissingTheDeviceDialogAsksForADisconnect)
     platform.injectScanResult("DSP-A", "AA:01");
     const QRect entry = dialog->list()->visualItemRect(dialog->list()->item(0));
     QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
-    ASSERT_EQ(platform.callCount("connect"), 1);
+    ASSERT_EQ(platform.callCount(PlatformMethod::connect), 1);
     QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr);
-    EXPECT_EQ(platform.callCount("disconnect"), 1);
+    EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), 1);
 }
 
 TEST_F(HomePageTest, AnAcceptedConnectionOpensTheInitialisationDialog)
@@ -114,7 +114,7 @@ TEST_F(HomePageTest, AnAcceptedConnectionOpensTheInitialisationDialog)
     InitDialog* init = openOverlay<InitDialog>();
     ASSERT_NE(init, nullptr);
     EXPECT_FALSE(init->isDismissible());
-    EXPECT_EQ(platform.callCount("disconnect"), 0);
+    EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), 0);
 }
 
 TEST_F(HomePageTest, AFactoryRestoreOpensADismissibleInitialisationDialog)

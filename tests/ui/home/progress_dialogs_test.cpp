@@ -108,7 +108,7 @@ TEST_F(ProgressDialogTest, ALostLinkClosesTheInitDialogWithAToast)
 {
     connectDevice();
     open(new InitDialog(window.get(), false));
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     ASSERT_TRUE(closed);
     EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("connection was lost")));
     EXPECT_EQ(clock.pendingCount(), 0u);

@@ -6,6 +6,7 @@
 #include "core/measurement/output_response.h"
 #include "core/models/delay.h"
 #include "core/models/equalizer.h"
+#include "core/models/history_replay.h"
 #include "core/models/phase.h"
 #include "core/store/data_center.h"
 #include "measurement_fixture.h"
@@ -120,7 +121,7 @@ TEST_F(MeasurementScreensTest, AnAppliedFitIsOneUndoableStep)
     EXPECT_GT(changedGains, 0);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kGainCode), changedGains);
 
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(bands(0), before);
     EXPECT_FALSE(History::canUndo());
 }
@@ -209,7 +210,7 @@ TEST_F(MeasurementScreensTest, AFilterListWithProblemsIsReportedAndAppliedOnlyWh
     const std::vector<BandSetting> expected = {{100.0, -3.0, 2.0}, {4000.0, -2.25, 3.0}};
     EXPECT_EQ(OutputResponse::activeBands(bands(2)), expected);
     EXPECT_EQ(History::undoCount(), 1u);
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(bands(2), before);
 }
 
@@ -297,7 +298,7 @@ TEST_F(MeasurementScreensTest, DistancesGiveDelaysAppliedAsOneStep)
     EXPECT_EQ(DataCenter::activeMode.delays[0], 0);
     EXPECT_EQ(DataCenter::activeMode.delays[2], 100); // no distance: left as it was
     EXPECT_EQ(History::undoCount(), 1u);
-    ASSERT_TRUE(History::undo());
+    ASSERT_TRUE(HistoryReplay::undo());
     EXPECT_EQ(DataCenter::activeMode.delays[1], 0);
 
     panel.distanceBox(1)->setValue(1000.0); // 660 cm apart: 19.41 ms

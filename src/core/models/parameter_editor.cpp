@@ -1,4 +1,4 @@
-#include "core/history/parameter_editor.h"
+#include "core/models/parameter_editor.h"
 
 #include "core/models/cross_over.h"
 #include "core/models/delay.h"
