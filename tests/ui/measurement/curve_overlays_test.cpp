@@ -2,6 +2,7 @@
 
 #include "core/curve/response_cache.h"
 #include "core/measurement/curve_grid.h"
+#include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/store/data_center.h"
 #include "measurement_fixture.h"
@@ -94,7 +95,7 @@ TEST_F(CurveOverlaysTest, EachOverlayIsSwitchedOnItsOwn)
     }
     for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target})
         page->overlayButton(static_cast<int>(kind))->click();
-    DataCenter::currentChannel = 1; // no measurement there: nothing is drawn for it
+    Selection::selectOutput(1); // no measurement there: nothing is drawn for it
     EXPECT_EQ(pixelsOf(Kind::Measured), 0);
     EXPECT_EQ(pixelsOf(Kind::Target), 0);
 }
