@@ -63,9 +63,7 @@ const Grid& grid()
 // (changePeakFilter, changePassFilter) has none, so the store's next
 // notification computes it again.
 struct SlotKey {
-    int frequency = 0;
-    int gain = 0;
-    int q = 0;
+    std::array<int, 3> stored{};
     bool known = false;
 
     bool operator==(const SlotKey&) const = default;
@@ -282,7 +280,7 @@ bool followBand(int output, int band)
 {
     const EqualizerModel& stored =
         DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)][static_cast<std::size_t>(band)];
-    const SlotKey key{stored.frequency, stored.gain, stored.qValue, true};
+    const SlotKey key{{stored.frequency, stored.gain, stored.qValue}, true};
     SlotKey& held = state().keys[static_cast<std::size_t>(band)];
     if (held == key)
         return false;
@@ -297,7 +295,7 @@ bool followPass(int output, PassFilterKind kind)
     const bool high = kind == PassFilterKind::High;
     const int order = slopeOrder(high ? stored.highSlope : stored.lowSlope);
     const int frequency = high ? stored.highFrequency : stored.lowFrequency;
-    const SlotKey key{frequency, order, 0, true};
+    const SlotKey key{{order, frequency, 0}, true};
     SlotKey& held = state().keys[static_cast<std::size_t>(high ? ResponseCache::kHighPassSlot : ResponseCache::kLowPassSlot)];
     if (held == key)
         return false;
