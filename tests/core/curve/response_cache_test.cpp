@@ -204,9 +204,6 @@ TEST_F(ResponseCacheTest, RepeatedEditsOfOneBandFollowEveryOtherChange)
         ASSERT_NEAR(std::abs(draggedBand[i] - ResponseCache::filters()[3][i]), 0.0, 1e-12) << i;
 }
 
-} // namespace
-} // namespace korvell
-
 namespace korvell {
 namespace {
 
@@ -334,3 +331,6 @@ TEST_F(ResponseCacheFollowTest, ListenersOfTheNotifiersReadTheNewResponse)
     ASSERT_TRUE(History::undo());
     EXPECT_NEAR(heard, 0.0, 0.05);
 }
+
+} // namespace
+} // namespace korvell
