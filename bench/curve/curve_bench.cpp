@@ -1,4 +1,5 @@
 #include "core/curve/response_cache.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ void BM_CurveDragStep(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         const double gain = -10.0 + (step % 80) * 0.25;
-        ResponseCache::changePeekFilter(17, 500 + step % 1000, gain, 1.4);
+        ResponseCache::changePeakFilter(17, 500 + step % 1000, gain, 1.4);
         benchmark::DoNotOptimize(ResponseCache::freqGainPairs().data());
         ++step;
     }
@@ -55,12 +56,12 @@ void BM_CurveInitFiltersAllOutputs(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int output = 0; output < kOutputCount; ++output) {
-            DataCenter::currentChannel = output;
+            Selection::selectOutput(output);
             ResponseCache::initFilters();
             benchmark::DoNotOptimize(ResponseCache::freqGainPairs().data());
         }
     }
-    DataCenter::currentChannel = 0;
+    Selection::selectOutput(0);
 }
 BENCHMARK(BM_CurveInitFiltersAllOutputs)->Unit(benchmark::kMicrosecond);
 

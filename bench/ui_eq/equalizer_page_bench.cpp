@@ -1,4 +1,5 @@
 #include "core/curve/response_cache.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/util/console.h"
@@ -129,13 +130,14 @@ void BM_CurveDragMoveAndUpdateWithOutputCurves(benchmark::State& state)
     Scheduler::setCurrent(&clock);
     const ConsoleSink previousSink = setConsoleSink([](std::string_view) {});
     DataCenter::restoreDefaults();
-    DataCenter::linked = state.range(0) == 1;
+    Selection::setLinked(state.range(0) == 1);
     OutputCurveOverlays::instance().setPairShown(true);
     OutputCurveOverlays::instance().setOthersShown(true);
     dragWithWindowUpdates(state);
     OutputCurveOverlays::instance().setPairShown(false);
     OutputCurveOverlays::instance().setOthersShown(false);
     DataCenter::restoreDefaults();
+    Selection::reset();
     Scheduler::setCurrent(nullptr);
     setConsoleSink(previousSink);
 }

@@ -10,6 +10,7 @@
 #include "core/measurement/output_fit.h"
 #include "core/measurement/output_response.h"
 #include "core/measurement/target_curve.h"
+#include "core/models/selection.h"
 #include "core/preset/preset_codec.h"
 #include "core/preset/preset_file.h"
 #include "core/store/data_center.h"
@@ -250,12 +251,12 @@ int parseOutput(const std::string& value)
     return parseNumber(value, 1, kOutputCount, "--output") - 1;
 }
 
-// Puts back every store value and the response cache the curve command touches.
+// Puts back every store value, the selected output and the response cache the curve command touches.
 class StoreGuard {
   public:
     StoreGuard()
         : _modes(DataCenter::modes), _activeMode(DataCenter::activeMode), _activeIndex(DataCenter::activeIndex),
-          _currentChannel(DataCenter::currentChannel)
+          _output(Selection::instance().output())
     {
     }
     ~StoreGuard()
@@ -263,7 +264,7 @@ class StoreGuard {
         DataCenter::modes = _modes;
         DataCenter::activeMode = _activeMode;
         DataCenter::activeIndex = _activeIndex;
-        DataCenter::currentChannel = _currentChannel;
+        Selection::selectOutput(_output);
         ResponseCache::initFilters();
     }
     StoreGuard(const StoreGuard&) = delete;
@@ -273,7 +274,7 @@ class StoreGuard {
     std::array<ModeModel, kModeCount> _modes;
     ModeModel _activeMode;
     int _activeIndex;
-    int _currentChannel;
+    int _output;
 };
 
 int curve(const std::vector<std::string>& args, std::ostream& out)
@@ -303,7 +304,7 @@ int curve(const std::vector<std::string>& args, std::ostream& out)
     // The same cache code the console draws with, fed from the store.
     DataCenter::modes = content.modes;
     DataCenter::selectMode(mode);
-    DataCenter::currentChannel = output;
+    Selection::selectOutput(output);
     ResponseCache::initFilters();
     std::string csv = "frequency_hz,gain_db\n";
     for (const FreqGain& point : ResponseCache::freqGainPairs())

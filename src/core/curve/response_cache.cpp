@@ -1,8 +1,13 @@
 #include "core/curve/response_cache.h"
 
+#include "core/bus/topic_subscription.h"
+#include "core/bus/topics.h"
 #include "core/filters/filters.h"
 #include "core/filters/power_decibels.h"
 #include "core/filters/vector_clones.h"
+#include "core/models/cross_over.h"
+#include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "core/store/slope_order.h"
 #include "core/util/console.h"
@@ -53,6 +58,17 @@ const Grid& grid()
     return instance;
 }
 
+// The stored values a slot was computed from: a band's frequency, gain and Q
+// as stored, or a pass filter's order and frequency. A slot set by hand
+// (changePeakFilter, changePassFilter) has none, so the store's next
+// notification computes it again.
+struct SlotKey {
+    std::array<int, 3> stored{};
+    bool known = false;
+
+    bool operator==(const SlotKey&) const = default;
+};
+
 struct State {
     // The complex responses, made from sections when they are read: the curve
     // itself needs only the magnitudes.
@@ -67,11 +83,16 @@ struct State {
     // movement then multiplies two rows instead of 38.
     std::vector<double> others;
     int othersSlot = -1;
+    std::vector<SlotKey> keys;
+    // Every slot must be read from the store before the cache is next read.
+    bool dirty = true;
 
     State() { reset(); }
 
     void reset()
     {
+        keys.assign(ResponseCache::kSlotCount, SlotKey{});
+        dirty = true;
         others.assign(kPoints, 1.0);
         othersSlot = -1;
         filters.assign(ResponseCache::kSlotCount, ComplexVector(kPoints, Complex(1.0, 0.0)));
@@ -254,20 +275,121 @@ void writeDecibels(const std::array<double, kPoints>& power)
         pairs[i].gain = decibels[i];
 }
 
+// Recomputes band's slot when the store holds other values for it; true if it did.
+bool followBand(int output, int band)
+{
+    const EqualizerModel& stored =
+        DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)][static_cast<std::size_t>(band)];
+    const SlotKey key{{stored.frequency, stored.gain, stored.qValue}, true};
+    SlotKey& held = state().keys[static_cast<std::size_t>(band)];
+    if (held == key)
+        return false;
+    setPeek(band, stored.frequency, stored.gain / 100.0, stored.qValue / 10.0);
+    held = key;
+    return true;
+}
+
+bool followPass(int output, PassFilterKind kind)
+{
+    const CrossOverModel& stored = DataCenter::activeMode.crossOvers[static_cast<std::size_t>(output)];
+    const bool high = kind == PassFilterKind::High;
+    const int order = slopeOrder(high ? stored.highSlope : stored.lowSlope);
+    const int frequency = high ? stored.highFrequency : stored.lowFrequency;
+    const SlotKey key{{order, frequency, 0}, true};
+    SlotKey& held = state().keys[static_cast<std::size_t>(high ? ResponseCache::kHighPassSlot : ResponseCache::kLowPassSlot)];
+    if (held == key)
+        return false;
+    setPass(kind, order, frequency);
+    held = key;
+    return true;
+}
+
+// Brings the bands firstBand…lastBand (and, with passes, the pass filters) of
+// the selected output up to the store, then the overall response: from the
+// kept product of the others when one slot changed (a drag), in full when
+// several did, not at all when none did.
+void follow(int firstBand, int lastBand, bool passes)
+{
+    const int output = Selection::instance().output();
+    int changed = 0;
+    int changedSlot = -1;
+    const auto count = [&](bool slotChanged, int slot) {
+        if (slotChanged) {
+            ++changed;
+            changedSlot = slot;
+        }
+    };
+    for (int band = firstBand; band <= lastBand; ++band)
+        count(followBand(output, band), band);
+    if (passes) {
+        count(followPass(output, PassFilterKind::High), ResponseCache::kHighPassSlot);
+        count(followPass(output, PassFilterKind::Low), ResponseCache::kLowPassSlot);
+    }
+    if (changed == 1)
+        ResponseCache::updateResponseOf(changedSlot);
+    else if (changed > 1)
+        ResponseCache::updateResponse();
+}
+
+void followAll()
+{
+    state().dirty = false;
+    follow(0, ResponseCache::kBandSlotCount - 1, true);
+}
+
+// What the cache listens to, made on its first use and kept for the process:
+// it hears every notifier ahead of the screens, so their listeners and paints
+// read it already up to date.
+struct Follower {
+    ListenerHandle equalizer = Equalizer::instance().addDerivedStateListener([] {
+        const int band = Equalizer::instance().changedBand();
+        if (state().dirty || band < 0 || band >= ResponseCache::kBandSlotCount)
+            followAll();
+        else
+            follow(band, band, false);
+    });
+    ListenerHandle crossOver = CrossOver::instance().addDerivedStateListener([] {
+        if (state().dirty)
+            followAll();
+        else
+            follow(0, -1, true);
+    });
+    // Another output, or a link that changed nothing of this output's values,
+    // is found out by the slots' keys.
+    ListenerHandle selection = Selection::instance().addDerivedStateListener([] { followAll(); });
+    // A download, a mode switch or adopted device values replace the store.
+    TopicSubscription dataUpdated{topics::kDataUpdated, [](int) { followAll(); }};
+};
+
+void startFollowing()
+{
+    static const Follower* const follower = new Follower();
+    (void)follower;
+}
+
+// Starts following on first use, and reads the store after a reset.
+void ensureFollowing()
+{
+    startFollowing();
+    if (state().dirty)
+        followAll();
+}
+
 } // namespace
 
-const ComplexVector& ResponseCache::W()
+const ComplexVector& ResponseCache::angularFrequencies()
 {
     return grid().w;
 }
 
-const ComplexVector& ResponseCache::FREQS()
+const ComplexVector& ResponseCache::frequencies()
 {
     return grid().freqs;
 }
 
 const std::vector<ComplexVector>& ResponseCache::filters()
 {
+    ensureFollowing();
     State& s = state();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const auto index = static_cast<std::size_t>(slot);
@@ -281,22 +403,27 @@ const std::vector<ComplexVector>& ResponseCache::filters()
 
 const std::vector<FreqGain>& ResponseCache::freqGainPairs()
 {
+    ensureFollowing();
     return state().pairs;
 }
 
-void ResponseCache::changePeekFilter(int band, int frequency, double gain, double q)
+void ResponseCache::changePeakFilter(int band, int frequency, double gain, double q)
 {
     if (band < 0 || band >= kBandSlotCount) {
         consoleLine("curve: no band " + std::to_string(band));
         return;
     }
+    ensureFollowing();
     setPeek(band, frequency, gain, q);
+    state().keys[static_cast<std::size_t>(band)] = SlotKey{};
     updateResponseOf(band);
 }
 
 void ResponseCache::changePassFilter(PassFilterKind kind, int order, int frequency)
 {
+    ensureFollowing();
     setPass(kind, order, frequency);
+    state().keys[static_cast<std::size_t>(kind == PassFilterKind::High ? kHighPassSlot : kLowPassSlot)] = SlotKey{};
     updateResponse();
 }
 
@@ -354,18 +481,10 @@ void ResponseCache::updateResponseOf(int slot)
 
 void ResponseCache::initFilters()
 {
-    const int channel = DataCenter::currentChannel;
-    if (channel < 0 || channel >= kOutputCount) {
-        consoleLine("curve: no output " + std::to_string(channel));
-        return;
-    }
-    const ChannelBands& bands = DataCenter::activeMode.equalizers[channel];
-    for (int band = 0; band < kBandSlotCount; ++band)
-        setPeek(band, bands[band].frequency, bands[band].gain / 100.0, bands[band].qValue / 10.0);
-    const CrossOverModel& crossOver = DataCenter::activeMode.crossOvers[channel];
-    setPass(PassFilterKind::High, slopeOrder(crossOver.highSlope), crossOver.highFrequency);
-    setPass(PassFilterKind::Low, slopeOrder(crossOver.lowSlope), crossOver.lowFrequency);
-    updateResponse();
+    startFollowing();
+    // Every slot again, even one whose stored values it already holds.
+    state().keys.assign(kSlotCount, SlotKey{});
+    followAll();
 }
 
 std::vector<double> ResponseCache::responseOf(int output)

@@ -9,8 +9,8 @@ const std::vector<double>& CurveGrid::frequencies()
     // Taken from the curve itself, so the two can never drift apart.
     static const std::vector<double> grid = [] {
         std::vector<double> hz;
-        hz.reserve(ResponseCache::FREQS().size());
-        for (const Complex& f : ResponseCache::FREQS())
+        hz.reserve(ResponseCache::frequencies().size());
+        for (const Complex& f : ResponseCache::frequencies())
             hz.push_back(f.real());
         return hz;
     }();

@@ -2,6 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
+#include "core/models/selection.h"
 #include "core/protocol/message/equalizer_frequency_message.h"
 #include "core/protocol/message/equalizer_gain_message.h"
 #include "core/protocol/message/equalizer_q_value_message.h"
@@ -80,11 +81,11 @@ int Equalizer::frequency(int channel, int band) const { return storedBand(channe
 
 double Equalizer::qValue(int channel, int band) const { return storedBand(channel, band).qValue / 10.0; }
 
-double Equalizer::currentGain(int band) { return instance().gain(DataCenter::currentChannel, band); }
+double Equalizer::currentGain(int band) { return instance().gain(Selection::instance().output(), band); }
 
-int Equalizer::currentFrequency(int band) { return instance().frequency(DataCenter::currentChannel, band); }
+int Equalizer::currentFrequency(int band) { return instance().frequency(Selection::instance().output(), band); }
 
-double Equalizer::currentQValue(int band) { return instance().qValue(DataCenter::currentChannel, band); }
+double Equalizer::currentQValue(int band) { return instance().qValue(Selection::instance().output(), band); }
 
 bool Equalizer::enabled(int band) const
 {
@@ -190,12 +191,11 @@ void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
 
 void Equalizer::linkedSend()
 {
-    if (!DataCenter::forceLinked && !DataCenter::linked)
+    const Selection& selection = Selection::instance();
+    if (!selection.linked())
         return;
-    const int channel = DataCenter::currentChannel;
-    if (!indexInRange(channel, kOutputCount, "EQ channel"))
-        return;
-    const int partner = channel % 2 == 1 ? channel - 1 : channel + 1;
+    const int channel = selection.output();
+    const int partner = selection.partner();
     std::vector<ParameterId> fields;
     for (int band = 0; band < kBandCount; ++band) {
         for (Parameter parameter : {Parameter::EqGain, Parameter::EqFrequency, Parameter::EqQ})

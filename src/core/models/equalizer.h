@@ -21,7 +21,7 @@ public:
     double gain(int channel, int band) const;      // dB
     int frequency(int channel, int band) const;    // Hz
     double qValue(int channel, int band) const;    // Q
-    // The same for the output shown on the EQ page (currentChannel).
+    // The same for the output the EQ page edits (Selection::output()).
     static double currentGain(int band);
     static int currentFrequency(int band);
     static double currentQValue(int band);

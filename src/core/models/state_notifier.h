@@ -26,16 +26,15 @@ public:
     static void notify() { instance()._notifyListeners(); }
 
     // Registers a listener; it is called on every notify until the handle dies.
-    ListenerHandle addListener(std::function<void()> listener)
+    ListenerHandle addListener(std::function<void()> listener) { return _add(_listeners, std::move(listener)); }
+    // The same for state derived from this one (the response cache): called
+    // before every ordinary listener, so screens read it already brought up to date.
+    ListenerHandle addDerivedStateListener(std::function<void()> listener)
     {
-        const auto id = _listeners->add(std::move(listener));
-        std::weak_ptr<CallbackList<>> list = _listeners;
-        return ListenerHandle([list, id] {
-            if (auto alive = list.lock())
-                alive->remove(id);
-        });
+        return _add(_derivedListeners, std::move(listener));
     }
 
+    // The ordinary listeners (the screens'), not those of derived state.
     std::size_t listenerCount() const { return _listeners->size(); }
 
     StateNotifier(const StateNotifier&) = delete;
@@ -48,8 +47,23 @@ protected:
     static inline Derived* _instance = nullptr;
 
 private:
-    void _notifyListeners() { _listeners->call(); }
+    static ListenerHandle _add(const std::shared_ptr<CallbackList<>>& list, std::function<void()> listener)
+    {
+        const auto id = list->add(std::move(listener));
+        std::weak_ptr<CallbackList<>> weak = list;
+        return ListenerHandle([weak, id] {
+            if (auto alive = weak.lock())
+                alive->remove(id);
+        });
+    }
 
+    void _notifyListeners()
+    {
+        _derivedListeners->call();
+        _listeners->call();
+    }
+
+    std::shared_ptr<CallbackList<>> _derivedListeners = std::make_shared<CallbackList<>>();
     std::shared_ptr<CallbackList<>> _listeners = std::make_shared<CallbackList<>>();
 };
 

@@ -66,9 +66,6 @@ void DataCenter::restoreDefaults()
     connected = false;
     initialized = false;
     initProgress = 0.0;
-    currentChannel = 0;
-    linked = false;
-    selectedOutput = 0;
 }
 
 } // namespace korvell

@@ -67,9 +67,6 @@ public:
     static inline bool connected = false;
     static inline bool initialized = false;
     static inline double initProgress = 0.0;
-    static inline int currentChannel = 0;
-    static inline bool linked = false;
-    static inline int selectedOutput = 0;
 
     // activeMode becomes a copy of modes[index] and activeIndex becomes index;
     // with save, the edits of the mode being left are first stored into its slot.

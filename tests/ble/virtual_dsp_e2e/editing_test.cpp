@@ -8,6 +8,7 @@
 #include "core/models/mute.h"
 #include "core/models/noise.h"
 #include "core/models/phase.h"
+#include "core/models/selection.h"
 #include "core/models/source.h"
 #include "core/models/volume.h"
 #include "core/protocol/message/save_message.h"
@@ -90,8 +91,8 @@ TEST_P(Editing, BurstOfEditsLeavesTheDeviceRunningWhatTheHostShows)
     Device::instance().setOutputName(3, " Mid R ");
     Device::instance().setInputName(0, "收音机");
     Device::instance().setBluetoothSlave(true);
-    DataCenter::linked = true;
-    DataCenter::currentChannel = 0;
+    Selection::setLinked(true);
+    Selection::selectOutput(0);
     Equalizer::linkedSend();
     settle();
 

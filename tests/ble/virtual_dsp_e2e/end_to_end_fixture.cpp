@@ -5,6 +5,7 @@
 #include "core/models/bluetooth.h"
 #include "core/models/device.h"
 #include "core/models/keyed_debouncer.h"
+#include "core/models/selection.h"
 #include "core/protocol/message/authenticate_message.h"
 #include "core/protocol/message2/import_message.h"
 #include "core/protocol/message_center.h"
@@ -21,6 +22,7 @@ void resetHost()
 {
     KeyedDebouncer::cancelAllPending();
     DataCenter::restoreDefaults();
+    Selection::reset();
     MessageCenter::clearBuffer();
     BluetoothLECommunicator::instance().reset();
     Bluetooth::available = false;

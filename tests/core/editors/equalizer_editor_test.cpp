@@ -2,6 +2,7 @@
 
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 
@@ -172,7 +173,7 @@ TEST_F(EqualizerEditorTest, GainWritesItsConsoleLines)
 
 TEST_F(EqualizerEditorTest, LinkedSendCopiesOntoThePartnerAndSendsOnlyWhatChanged)
 {
-    DataCenter::currentChannel = 5;
+    Selection::selectOutput(5);
     auto& five = DataCenter::activeMode.equalizers[5];
     five[2] = EqualizerModel{1, 350, five[2].frequency, five[2].qValue};
     five[7].qValue = 25;
@@ -182,7 +183,7 @@ TEST_F(EqualizerEditorTest, LinkedSendCopiesOntoThePartnerAndSendsOnlyWhatChange
     EXPECT_TRUE(sent().empty());
     EXPECT_NE(DataCenter::activeMode.equalizers[4], five);
 
-    DataCenter::linked = true;
+    Selection::setLinked(true);
     Equalizer::linkedSend();
     flushWrites();
     EXPECT_EQ(DataCenter::activeMode.equalizers[4], five);
@@ -196,9 +197,9 @@ TEST_F(EqualizerEditorTest, LinkedSendCopiesOntoThePartnerAndSendsOnlyWhatChange
     EXPECT_TRUE(sent().empty());
 
     // Forced linking works without the toggle, from an even channel onto the odd one.
-    DataCenter::linked = false;
+    Selection::setLinked(false);
     DataCenter::forceLinked = true;
-    DataCenter::currentChannel = 4;
+    Selection::selectOutput(4);
     DataCenter::activeMode.equalizers[4][0].frequency = 22;
     Equalizer::linkedSend();
     flushWrites();

@@ -2,6 +2,7 @@
 #include "core/models/equalizer.h"
 #include "core/models/mix.h"
 #include "core/models/noise.h"
+#include "core/models/selection.h"
 #include "core/models/source.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
@@ -13,8 +14,16 @@ namespace {
 
 class ReadersTest : public ::testing::Test {
 protected:
-    void SetUp() override { DataCenter::restoreDefaults(); }
-    void TearDown() override { DataCenter::restoreDefaults(); }
+    void SetUp() override
+    {
+        DataCenter::restoreDefaults();
+        Selection::reset();
+    }
+    void TearDown() override
+    {
+        DataCenter::restoreDefaults();
+        Selection::reset();
+    }
 };
 
 TEST_F(ReadersTest, ThirtyOneBandLayoutDisablesItsFiveBands)
@@ -34,7 +43,7 @@ TEST_F(ReadersTest, ThirtyOneBandLayoutDisablesItsFiveBands)
 
 TEST_F(ReadersTest, BandReadersScaleTheStoredUnits)
 {
-    DataCenter::currentChannel = 6;
+    Selection::selectOutput(6);
     DataCenter::activeMode.equalizers[6][2] = EqualizerModel{1, -325, 1200, 15};
     EXPECT_DOUBLE_EQ(Equalizer::currentGain(2), -3.25);
     EXPECT_EQ(Equalizer::currentFrequency(2), 1200);
@@ -48,7 +57,11 @@ struct OrderCase {
 
 class CrossOverOrder : public ::testing::TestWithParam<OrderCase> {
 protected:
-    void TearDown() override { DataCenter::restoreDefaults(); }
+    void TearDown() override
+    {
+        DataCenter::restoreDefaults();
+        Selection::reset();
+    }
 };
 
 TEST_P(CrossOverOrder, FollowsTheSlopeList)

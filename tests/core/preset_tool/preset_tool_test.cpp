@@ -1,4 +1,5 @@
 #include "core/curve/response_cache.h"
+#include "core/models/selection.h"
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
 #include "core/preset/preset_codec.h"
@@ -296,13 +297,13 @@ TEST_F(PresetToolTest, CurveIsWhatTheConsoleDraws)
     ASSERT_TRUE(Config6::save(file("curve.tuner")));
     DataCenter::restoreDefaults();
     DataCenter::modes[4].volumes[0] = 5; // the store the tool finds
-    DataCenter::currentChannel = 9;
+    Selection::selectOutput(9);
     const StoreSnapshot before = StoreSnapshot::take();
 
     const ToolRun drawn = run({"curve", file("curve.tuner").string(), "--mode", "2", "--output", "3R"});
     ASSERT_EQ(drawn.code, 0) << drawn.err;
     EXPECT_EQ(StoreSnapshot::take(), before);
-    EXPECT_EQ(DataCenter::currentChannel, 9);
+    EXPECT_EQ(Selection::instance().output(), 9);
     EXPECT_EQ(run({"curve", file("curve.tuner").string(), "--output", "6", "--mode", "2"}).out, drawn.out);
 
     std::istringstream lines(drawn.out);
@@ -312,7 +313,7 @@ TEST_F(PresetToolTest, CurveIsWhatTheConsoleDraws)
     DataCenter::modes[1].equalizers[5][19] = {1, 600, 1000, 10};
     DataCenter::modes[1].crossOvers[5] = {60, -12, 20000, 0};
     DataCenter::selectMode(1);
-    DataCenter::currentChannel = 5;
+    Selection::selectOutput(5);
     ResponseCache::initFilters();
     int count = 0;
     double peak = -1e9;

@@ -165,7 +165,7 @@ TEST_F(DeviceSessionTest, TheEnteredPasswordGoesOutUnloggedAndIsKeptForTheLink)
     EXPECT_FALSE(console.contains("SENDING")) << "the password reached the console";
     EXPECT_EQ(SessionPassword::current(), 123456);
 
-    platform.injectConnectionState(kDeviceId, "disconnected");
+    platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_EQ(SessionPassword::current(), std::nullopt);
 }
 

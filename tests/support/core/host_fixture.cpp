@@ -3,6 +3,7 @@
 #include "core/link/bluetooth_le.h"
 #include "core/models/bluetooth.h"
 #include "core/models/keyed_debouncer.h"
+#include "core/models/selection.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
@@ -13,6 +14,7 @@ namespace {
 void resetProcessState()
 {
     DataCenter::restoreDefaults();
+    Selection::reset();
     MessageCenter::clearBuffer();
     BluetoothLECommunicator::instance().reset();
     Bluetooth::available = false;

@@ -1,5 +1,6 @@
 #include "support/core/preset_fixture.h"
 
+#include "core/models/selection.h"
 #include "support/core/fuzz_seeds.h"
 
 #include <fstream>
@@ -81,6 +82,7 @@ PresetContent distinctContent(int version)
 void PresetTest::SetUp()
 {
     DataCenter::restoreDefaults();
+    Selection::reset();
     std::random_device random;
     _folder = fs::temp_directory_path() / ("korvell-preset-test-" + std::to_string(random()));
     fs::create_directories(_folder);
@@ -92,6 +94,7 @@ void PresetTest::TearDown()
     fs::permissions(_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(_folder, ignored);
     DataCenter::restoreDefaults();
+    Selection::reset();
 }
 
 void PresetTest::write(const fs::path& path, const Bytes& bytes)

@@ -2,6 +2,7 @@
 
 #include "core/curve/response_cache.h"
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "ui/home/page_area.h"
 #include "ui/pages/equalizer/plot_geometry.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override
     {
         DataCenter::restoreDefaults();
+        Selection::reset();
         ResponseCache::reset();
         EqualizerCurvePainter::bandMarkers.clear();
         curve = std::make_unique<EqualizerCurve>(
@@ -55,6 +57,7 @@ protected:
         EqualizerCurvePainter::bandMarkers.clear();
         ResponseCache::reset();
         DataCenter::restoreDefaults();
+        Selection::reset();
     }
 
     QPoint markerOf(int band) const

@@ -9,6 +9,7 @@
 #include "core/models/device.h"
 #include "core/models/equalizer.h"
 #include "core/models/history_replay.h"
+#include "core/models/selection.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/models/listener_handle.h"
 #include "core/models/mute.h"
@@ -332,6 +333,7 @@ TEST_F(EqualizerPageTest, TheWheelOverAMarkerStepsItsQ)
     };
     for (const Case& c : cases) {
         DataCenter::restoreDefaults();
+        Selection::reset();
         DataCenter::activeMode.equalizers[0][3].qValue = c.startQ;
         showPage();
         for (const int delta : c.deltas)
@@ -341,6 +343,7 @@ TEST_F(EqualizerPageTest, TheWheelOverAMarkerStepsItsQ)
     }
 
     DataCenter::restoreDefaults();
+    Selection::reset();
     DataCenter::eqBandCount = 31; // band 8 is missing from this layout
     showPage();
     const int before = band(0, 8).qValue;
@@ -647,10 +650,10 @@ TEST_F(EqualizerPageTest, ClickOnAMarkerChangesAndSendsNothing)
 
 TEST_F(EqualizerPageTest, LinkedEditsChangeBothOutputsOfThePair)
 {
-    DataCenter::currentChannel = 4;
+    Selection::selectOutput(4);
     showPage();
     QTest::mouseClick(page->linkedButton(), Qt::LeftButton);
-    EXPECT_TRUE(DataCenter::linked);
+    EXPECT_TRUE(Selection::instance().linkedSwitch());
     EXPECT_TRUE(page->linkedButton()->isChecked());
     commitText(page->gainBox(2)->field(), QStringLiteral("-6"));
     EXPECT_EQ(band(4, 2).gain, -600);
@@ -664,11 +667,11 @@ TEST_F(EqualizerPageTest, LinkedEditsChangeBothOutputsOfThePair)
 TEST_F(EqualizerPageTest, ForceLinkedKeepsTheButtonCheckedAndEditsThePair)
 {
     DataCenter::forceLinked = true;
-    DataCenter::currentChannel = 4;
+    Selection::selectOutput(4);
     showPage();
     EXPECT_TRUE(page->linkedButton()->isChecked());
     QTest::mouseClick(page->linkedButton(), Qt::LeftButton);
-    EXPECT_FALSE(DataCenter::linked);
+    EXPECT_FALSE(Selection::instance().linkedSwitch());
     EXPECT_TRUE(page->linkedButton()->isChecked());
     commitText(page->frequencyBox(7)->field(), QStringLiteral("4321"));
     EXPECT_EQ(band(4, 7).frequency, 4321);
@@ -678,12 +681,12 @@ TEST_F(EqualizerPageTest, ForceLinkedKeepsTheButtonCheckedAndEditsThePair)
 
 TEST_F(EqualizerPageTest, SelectingAnOddOutputWhileLinkedEditsItAndTheOneBefore)
 {
-    DataCenter::linked = true;
+    Selection::setLinked(true);
     DataCenter::activeMode.equalizers[7][0].gain = -450;
     showPage();
     QTest::mouseClick(page->outputStrip(7)->chip(), Qt::LeftButton);
-    EXPECT_EQ(DataCenter::currentChannel, 7);
-    EXPECT_EQ(EqualizerPage::channels(), std::vector<int>({7, 6}));
+    EXPECT_EQ(Selection::instance().output(), 7);
+    EXPECT_EQ(Selection::instance().outputs(), std::vector<int>({7, 6}));
     EXPECT_EQ(page->gainBox(0)->text(), QStringLiteral("-4.50"));
     EXPECT_FALSE(page->outputStrip(0)->chip()->isEdited());
     EXPECT_TRUE(page->outputStrip(6)->chip()->isEdited());
@@ -691,8 +694,8 @@ TEST_F(EqualizerPageTest, SelectingAnOddOutputWhileLinkedEditsItAndTheOneBefore)
 
 TEST_F(EqualizerPageTest, ResetOnALinkedPairClearsBothAndSendsTwoChannelGainCommands)
 {
-    DataCenter::linked = true;
-    DataCenter::currentChannel = 2;
+    Selection::setLinked(true);
+    Selection::selectOutput(2);
     for (const int channel : {2, 3, 4})
         for (auto& b : DataCenter::activeMode.equalizers[static_cast<std::size_t>(channel)]) {
             b.gain = 300;

@@ -2,6 +2,7 @@
 
 #include "core/models/device.h"
 #include "core/models/mix.h"
+#include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/protocol/message/mix_message.h"
 #include "core/protocol/message/rename_message.h"
@@ -259,7 +260,7 @@ TEST_F(RouteFragmentTest, SelectedOutputIsSharedByThePanels)
     ListenerHandle volume = Volume::instance().addListener([&] { ++volumeNotified; });
     auto* low = show<LowLevelRouteFragment>();
     QTest::mouseClick(low->outputColumn(9)->outputCard(), Qt::LeftButton);
-    EXPECT_EQ(DataCenter::selectedOutput, 9);
+    EXPECT_EQ(Selection::instance().routingOutput(), 9);
     EXPECT_EQ(volumeNotified, 1);
 
     auto* high = show<HighLevelRouteFragment>();
@@ -268,7 +269,7 @@ TEST_F(RouteFragmentTest, SelectedOutputIsSharedByThePanels)
     // A tap on the renamable name selects too (after the double-tap interval).
     QTest::mouseClick(high->outputColumn(3)->editableName()->editor(), Qt::LeftButton);
     clock.advance(std::chrono::milliseconds(1000));
-    EXPECT_EQ(DataCenter::selectedOutput, 3);
+    EXPECT_EQ(Selection::instance().routingOutput(), 3);
     EXPECT_TRUE(high->outputColumn(3)->editableName()->isSelected());
     EXPECT_FALSE(high->outputColumn(9)->editableName()->isSelected());
 }

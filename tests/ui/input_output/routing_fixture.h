@@ -2,6 +2,7 @@
 
 #include "drag_driver.h"
 
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "core/util/bytes.h"
 #include "core/util/manual_clock.h"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override
     {
         DataCenter::restoreDefaults();
+        Selection::reset();
         DataCenter::routingEnabled = true;
         Scheduler::setCurrent(&clock);
     }
@@ -36,6 +38,7 @@ protected:
         clock.runUntilIdle();
         Scheduler::setCurrent(nullptr);
         DataCenter::restoreDefaults();
+        Selection::reset();
     }
 
     template <typename Widget>

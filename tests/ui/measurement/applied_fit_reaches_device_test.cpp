@@ -1,5 +1,6 @@
 #include "core/history/history.h"
 #include "core/measurement/output_response.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "end_to_end_fixture.h"
 #include "ui/pages/measurement/auto_eq_panel.h"
@@ -56,7 +57,7 @@ TEST_F(AppliedFit, TheDeviceRunsTheProposedBands)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.data(), static_cast<qint64>(text.size()));
     file.close();
-    DataCenter::currentChannel = 6;
+    Selection::selectOutput(6);
     ASSERT_FALSE(MeasurementLibrary::importFile(6, path));
 
     AutoEqPanel panel;

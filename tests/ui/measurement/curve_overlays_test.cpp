@@ -1,23 +1,32 @@
 #include "ui/pages/equalizer/curve_overlays.h"
 
 #include "core/curve/response_cache.h"
+#include "core/history/history.h"
 #include "core/measurement/curve_grid.h"
+#include "core/models/cross_over.h"
+#include "core/models/history_replay.h"
+#include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/store/data_center.h"
 #include "measurement_fixture.h"
+#include "ui/home/selector_box.h"
 #include "ui/pages/equalizer/equalizer_curve.h"
 #include "ui/pages/equalizer/equalizer_curve_painter.h"
 #include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/auto_eq_panel.h"
+#include "ui/pages/measurement/filter_list_panel.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
+#include "ui/widgets/entry_field.h"
+#include "ui/widgets/gain_box.h"
 
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace korvell {
@@ -94,7 +103,7 @@ TEST_F(CurveOverlaysTest, EachOverlayIsSwitchedOnItsOwn)
     }
     for (const Kind kind : {Kind::Measured, Kind::Predicted, Kind::Target})
         page->overlayButton(static_cast<int>(kind))->click();
-    DataCenter::currentChannel = 1; // no measurement there: nothing is drawn for it
+    Selection::selectOutput(1); // no measurement there: nothing is drawn for it
     EXPECT_EQ(pixelsOf(Kind::Measured), 0);
     EXPECT_EQ(pixelsOf(Kind::Target), 0);
 }
@@ -189,6 +198,73 @@ TEST_F(CurveOverlaysTest, AfterAFitThePredictionLiesOnTheTargetAtTheFitsLevel)
     EXPECT_FALSE(MeasurementLibrary::setFitLevel(1, -2.5)); // no measurement there
     MeasurementLibrary::open(libraryFolder);
     EXPECT_EQ(MeasurementLibrary::instance().entry(0)->fitLevelDb, -2.5);
+}
+
+// Undo and redo go through the history, not through the page: the curve and
+// the predicted line follow them at once, as they follow the page's own edits.
+TEST_F(CurveOverlaysTest, UndoAndRedoRedrawTheCurveAndThePredictionAtOnce)
+{
+    DataCenter::activeMode.crossOvers[0].highFrequency = 200;
+    CrossOver::notify();
+    // The curve draws output 0's response as the store gives it (computed
+    // apart from the cache), and the prediction is the measurement through it.
+    const auto truth = [] { return ResponseCache::responseOf(0); };
+    const auto expectShown = [&](const std::vector<double>& response, const char* when) {
+        const FrequencyGainPoints points = page->curve()->points();
+        ASSERT_EQ(points.size(), response.size()) << when;
+        for (std::size_t i = 0; i < response.size(); ++i)
+            ASSERT_NEAR(points[i].gain, response[i], 1e-6) << when << " at " << points[i].frequency << " Hz";
+        CurveOverlays& overlays = CurveOverlays::instance();
+        const std::vector<double> measured = overlays.levels(CurveOverlays::Kind::Measured, points);
+        const std::vector<double> prediction = overlays.levels(CurveOverlays::Kind::Predicted, points);
+        ASSERT_EQ(prediction.size(), response.size()) << when;
+        for (std::size_t i = 0; i < response.size(); ++i)
+            ASSERT_NEAR(prediction[i], measured[i] + response[i], 1e-4) << when << " at " << i;
+    };
+    FilterListPanel filterList;
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a band's gain",
+         [&] {
+             EntryField* field = page->gainBox(12)->field();
+             field->setFocus();
+             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(field, QStringLiteral("6"));
+             page->setFocus(); // the focus leaves: the box commits
+         }},
+        {"a crossover slope",
+         [&] {
+             SelectorBox* list = page->highSlopeList();
+             ASSERT_TRUE(list->choose(list->findText(QStringLiteral("-24dB"))));
+         }},
+        {"an applied filter list",
+         [&] {
+             dialogs.openPath = writeFile(QStringLiteral("list.txt"), "Filter 1: ON PK Fc 63 Hz Gain -6.5 dB Q 4.0\n"
+                                                                       "Filter 2: ON PK Fc 2500 Hz Gain 4.25 dB Q 1.4\n");
+             filterList.importButton()->click();
+             ASSERT_TRUE(filterList.applyButton()->hasAction());
+             filterList.applyButton()->click();
+         }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<double> before = truth();
+        expectShown(before, "before the edit");
+        edit.edit();
+        const std::vector<double> after = truth();
+        ASSERT_NE(after, before) << "the edit changed nothing";
+        expectShown(after, "after the edit");
+
+        ASSERT_TRUE(HistoryReplay::undo());
+        ASSERT_EQ(truth(), before);
+        expectShown(before, "after undo");
+
+        ASSERT_TRUE(HistoryReplay::redo());
+        ASSERT_EQ(truth(), after);
+        expectShown(after, "after redo");
+    }
 }
 
 } // namespace

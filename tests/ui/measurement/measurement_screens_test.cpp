@@ -8,6 +8,7 @@
 #include "core/models/equalizer.h"
 #include "core/models/history_replay.h"
 #include "core/models/phase.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "measurement_fixture.h"
 #include "ui/pages/equalizer/equalizer_page.h"
@@ -180,7 +181,7 @@ TEST_F(MeasurementScreensTest, AProposalIsWithdrawnWhenTheOutputChanges)
     EXPECT_FALSE(panel.proposal());
     EXPECT_FALSE(panel.applyButton()->hasAction());
 
-    DataCenter::currentChannel = 1; // no measurement there
+    Selection::selectOutput(1); // no measurement there
     panel.proposeButton()->click();
     EXPECT_FALSE(panel.proposal());
     EXPECT_TRUE(panel.messageLabel()->text().contains(QStringLiteral("1R")));
@@ -188,7 +189,7 @@ TEST_F(MeasurementScreensTest, AProposalIsWithdrawnWhenTheOutputChanges)
 
 TEST_F(MeasurementScreensTest, AFilterListWithProblemsIsReportedAndAppliedOnlyWhenAccepted)
 {
-    DataCenter::currentChannel = 2;
+    Selection::selectOutput(2);
     FilterListPanel panel;
     dialogs.openPath = writeFile(QStringLiteral("list.txt"), "Room EQ filters\n"
                                                              "Preamp: -4.5 dB\n"

@@ -1,6 +1,6 @@
-#include "core/curve/response_cache.h"
 #include "core/models/equalizer.h"
 #include "core/localization/app_localizations.h"
+#include "core/models/selection.h"
 #include "core/rta/periodic_noise.h"
 #include "core/store/data_center.h"
 #include "measurement_fixture.h"
@@ -135,12 +135,11 @@ TEST_F(LiveRtaTest, AnEqEditShowsOnTheSimulatedCar)
     panel->testSource()->advance(3 * TestSignalSource::kSampleRate);
     const double before = levelNear(1000.0);
     const double bassBefore = levelNear(63.0);
-    const std::vector<int> channels = EqualizerPage::channels();
+    const std::vector<int> channels = Selection::instance().outputs();
     Equalizer::setFrequency(channels, 0, 1000);
     Equalizer::setQValue(channels, 0, 1.0);
     Equalizer::setGain(channels, 0, 6.0);
     ASSERT_GT(Equalizer::currentGain(0), 5.0);
-    ResponseCache::initFilters(); // as the page does after an edit
     panel->testSource()->advance(3 * TestSignalSource::kSampleRate);
     EXPECT_NEAR(levelNear(1000.0) - before, 6.0, 1.0);
     EXPECT_NEAR(levelNear(63.0), bassBefore, 0.5);
@@ -150,7 +149,7 @@ TEST_F(LiveRtaTest, AnEqEditShowsOnTheSimulatedCar)
 // starts when the output or the bands change.
 TEST_F(LiveRtaTest, CapturesAreAveragedIntoTheOutputsMeasurement)
 {
-    const int output = EqualizerPage::channels().front();
+    const int output = Selection::instance().output();
     panel->captureButton()->click();
     EXPECT_FALSE(MeasurementLibrary::instance().hasMeasurement(output));
     EXPECT_FALSE(panel->messageLabel()->text().isEmpty());

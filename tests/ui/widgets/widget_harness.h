@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "core/util/manual_clock.h"
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         DataCenter::restoreDefaults();
+        Selection::reset();
         Scheduler::setCurrent(&clock);
         window = std::make_unique<QWidget>();
         layout = new QVBoxLayout(window.get());
@@ -33,6 +35,7 @@ protected:
         window.reset();
         Scheduler::setCurrent(nullptr);
         DataCenter::restoreDefaults();
+        Selection::reset();
     }
 
     template <typename T, typename... Args>

@@ -4,6 +4,7 @@
 #include "core/measurement/curve_grid.h"
 #include "core/measurement/measurement_resampler.h"
 #include "core/measurement/target_curve.h"
+#include "core/models/selection.h"
 #include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/pages/equalizer/plot_geometry.h"
@@ -95,7 +96,7 @@ QColor CurveOverlays::colour(Kind kind)
 
 void CurveOverlays::_prepare()
 {
-    const int output = DataCenter::currentChannel;
+    const int output = Selection::instance().output();
     if (!_stale && output == _output)
         return;
     _stale = false;

@@ -49,7 +49,7 @@ public:
     // where unknown); points is the EQ curve's response on the same grid.
     std::vector<double> levels(Kind kind, std::span<const FreqGain> points);
 
-    // Draws the switched-on overlays of DataCenter::currentChannel when it has
+    // Draws the switched-on overlays of the selected output when it has
     // a measurement, and the live RTA reading while the analyser runs; the
     // painter is left as it was found.
     void paint(QPainter& painter, const PlotGeometry& plot, std::span<const FreqGain> points);

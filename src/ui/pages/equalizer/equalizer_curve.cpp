@@ -2,7 +2,7 @@
 
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
-#include "core/store/data_center.h"
+#include "core/models/selection.h"
 #include "ui/home/page_area.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 
@@ -26,6 +26,8 @@ EqualizerCurve::EqualizerCurve(BandDragged onBandDragged, FrequencyGainPoints po
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _equalizerListener = Equalizer::instance().addListener([this] { rebuild(); });
     _crossOverListener = CrossOver::instance().addListener([this] { rebuild(); });
+    _selectionListener = Selection::instance().addListener([this] { _showSelectedBand(); });
+    _selectedBand = Selection::instance().band();
     rebuild();
 }
 
@@ -36,7 +38,7 @@ void EqualizerCurve::rebuild()
     if (_dragging && _draggedBand != -1) {
         // The values as stored, after the owner's rounding and clamping.
         const auto& equalizer = Equalizer::instance();
-        const int channel = DataCenter::currentChannel;
+        const int channel = Selection::instance().output();
         _painter->setDragReadout(EqualizerCurvePainter::readoutText(_draggedBand,
                                                                     equalizer.frequency(channel, _draggedBand),
                                                                     equalizer.gain(channel, _draggedBand),
@@ -66,7 +68,7 @@ void EqualizerCurve::_updateChanged()
 std::vector<CurveBand> EqualizerCurve::_currentBands() const
 {
     const auto& equalizer = Equalizer::instance();
-    const int channel = DataCenter::currentChannel;
+    const int channel = Selection::instance().output();
     std::vector<CurveBand> bands;
     bands.reserve(kBandCount);
     for (int band = 0; band < kBandCount; ++band)
@@ -163,6 +165,13 @@ void EqualizerCurve::mouseReleaseEvent(QMouseEvent* event)
 
 void EqualizerCurve::setSelectedBand(int band)
 {
+    if (band != Selection::instance().band())
+        Selection::selectBand(band);
+}
+
+void EqualizerCurve::_showSelectedBand()
+{
+    const int band = Selection::instance().band();
     if (band == _selectedBand)
         return;
     _selectedBand = band;

@@ -43,7 +43,8 @@ public:
     {
         _onNudged = std::move(onNudged);
     }
-    // The band last dragged, clicked, typed or nudged (-1 none); ringed on the plot.
+    // The band last dragged, clicked, typed or nudged (-1 none); ringed on the
+    // plot. It is the selection's band (Selection::band()), shared with the band table.
     int selectedBand() const { return _selectedBand; }
     void setSelectedBand(int band);
 
@@ -67,6 +68,8 @@ public:
     double dragGain() const { return _dragGain; }
     int dragFrequency() const { return _dragFrequency; }
     const EqualizerCurvePainter& painter() const { return *_painter; }
+    // The response the plot draws, read in place at every paint.
+    FrequencyGainPoints points() const { return _points; }
 
     // A new painter with fresh band values and the hovered band, then a redraw:
     // during a drag of what the movement changed, otherwise of the whole plot.
@@ -89,9 +92,10 @@ private:
     // The available band whose marker is at position, or -1.
     int _availableBandAt(QPointF position) const;
     // Asks for a repaint of what changed since the frame last asked for, once
-    // the event loop is back: the response cache is brought up to date after
-    // the store's notification that rebuilt the painter.
+    // the event loop is back: the notifications of one movement make one repaint.
     void _updateChanged();
+    // Follows the selection's band: rebuilds and tells the owner when it changed.
+    void _showSelectedBand();
 
     BandDragged _onBandDragged;
     std::function<void()> _onDragCancelled;
@@ -99,11 +103,12 @@ private:
     std::function<void(int, int)> _onQStepped;
     std::function<void(int, int, int)> _onNudged;
     std::function<void(int)> _onSelected;
-    int _selectedBand = -1;
+    int _selectedBand = -1; // the selection's band as last shown
     FrequencyGainPoints _points;
     std::unique_ptr<EqualizerCurvePainter> _painter;
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;
+    ListenerHandle _selectionListener;
 
     int _draggedBand = -1;
     int _hoveredBand = -1;

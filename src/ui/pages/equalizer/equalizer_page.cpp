@@ -7,10 +7,10 @@
 #include "core/models/cross_over.h"
 #include "core/models/device.h"
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/session/device_session.h"
 #include "core/session/parameter_view.h"
-#include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/home/selector_box.h"
 #include "ui/localization/bilingual.h"
@@ -133,11 +133,12 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     });
     // Every new spectrum of the analyser (about 23 a second) redraws the curve.
     _rtaListener = LiveRta::instance().addListener([this] { _curve->update(); });
+    _selectionListener = Selection::instance().addListener([this] { _showLink(); });
 
-    ResponseCache::initFilters();
     _showLink();
     _showBands();
     _showCrossOver();
+    _showSelection(_curve->selectedBand());
 }
 
 EqualizerPage::~EqualizerPage()
@@ -158,23 +159,10 @@ EqualizerPage::~EqualizerPage()
 void EqualizerPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Entering the page sets the curve up for the current channel again.
-    if (!event->spontaneous()) {
-        ResponseCache::initFilters();
+    // Entering the page draws the selected output's curve again.
+    if (!event->spontaneous())
         _curve->rebuild();
-    }
 }
-
-std::vector<int> EqualizerPage::channels()
-{
-    const int current = DataCenter::currentChannel;
-    if (!isLinked())
-        return {current};
-    // Pairs are 0/1, 2/3 ... 14/15.
-    return {current, current ^ 1};
-}
-
-bool EqualizerPage::isLinked() { return DataCenter::linked || ParameterView::forceLinked(); }
 
 QWidget* EqualizerPage::_buildCommands()
 {
@@ -382,17 +370,12 @@ void EqualizerPage::_showOverlays()
         _overlays[static_cast<std::size_t>(kind)]->setChecked(overlays.shown(static_cast<CurveOverlays::Kind>(kind)));
 }
 
-void EqualizerPage::_setLinked(bool linked)
-{
-    DataCenter::linked = linked;
-    _showLink();
-}
+void EqualizerPage::_setLinked(bool linked) { Selection::setLinked(linked); }
 
 void EqualizerPage::_selectChannel(int output)
 {
-    DataCenter::currentChannel = output;
-    _showLink();
-    ResponseCache::initFilters();
+    Selection::selectOutput(output);
+    // Every watcher of the bands and filters shows the new output.
     Equalizer::notify();
     CrossOver::notify();
 }
@@ -418,25 +401,22 @@ void EqualizerPage::_nudge(int band, int semitones, int quarterSteps)
 void EqualizerPage::_setGain(int band, double gain)
 {
     _curve->setSelectedBand(band);
-    Equalizer::setGain(channels(), band, gain);
+    Equalizer::setGain(Selection::instance().outputs(), band, gain);
     Equalizer::linkedSend();
-    ResponseCache::changePeekFilter(band, Equalizer::currentFrequency(band), gain, Equalizer::currentQValue(band));
 }
 
 void EqualizerPage::_setFrequency(int band, int frequency)
 {
     _curve->setSelectedBand(band);
-    Equalizer::setFrequency(channels(), band, frequency);
+    Equalizer::setFrequency(Selection::instance().outputs(), band, frequency);
     Equalizer::linkedSend();
-    ResponseCache::changePeekFilter(band, frequency, Equalizer::currentGain(band), Equalizer::currentQValue(band));
 }
 
 void EqualizerPage::_setQValue(int band, double q)
 {
     _curve->setSelectedBand(band);
-    Equalizer::setQValue(channels(), band, q);
+    Equalizer::setQValue(Selection::instance().outputs(), band, q);
     Equalizer::linkedSend();
-    ResponseCache::changePeekFilter(band, Equalizer::currentFrequency(band), Equalizer::currentGain(band), q);
 }
 
 void EqualizerPage::_onBandDragged(int band, double gain, int frequency, bool final)
@@ -448,47 +428,30 @@ void EqualizerPage::_onBandDragged(int band, double gain, int frequency, bool fi
     gain = std::clamp(std::round(gain / kGainStep) * kGainStep, kMinGain, kMaxGain);
     frequency = std::clamp(frequency, kMinFrequency, kMaxFrequency);
     // Gain and frequency in one notification: one redraw per movement.
-    Equalizer::setGainAndFrequency(channels(), band, gain, frequency, final);
+    Equalizer::setGainAndFrequency(Selection::instance().outputs(), band, gain, frequency, final);
     Equalizer::linkedSend();
-    ResponseCache::changePeekFilter(band, frequency, gain, Equalizer::currentQValue(band));
     if (final)
         _dragStep.reset();
 }
 
 void EqualizerPage::_setHighFrequency(int frequency)
 {
-    CrossOver::setHighFrequency(channels(), frequency);
-    ResponseCache::changePassFilter(PassFilterKind::High, CrossOver::getHighOrder(DataCenter::currentChannel),
-                                    frequency);
+    CrossOver::setHighFrequency(Selection::instance().outputs(), frequency);
 }
 
-void EqualizerPage::_setHighSlope(int slope)
-{
-    const int current = DataCenter::currentChannel;
-    CrossOver::setHighSlope(channels(), slope);
-    ResponseCache::changePassFilter(PassFilterKind::High, CrossOver::getHighOrder(current),
-                                    CrossOver::getHighFrequency(current));
-}
+void EqualizerPage::_setHighSlope(int slope) { CrossOver::setHighSlope(Selection::instance().outputs(), slope); }
 
 void EqualizerPage::_setLowFrequency(int frequency)
 {
-    CrossOver::setLowFrequency(channels(), frequency);
-    ResponseCache::changePassFilter(PassFilterKind::Low, CrossOver::getLowOrder(DataCenter::currentChannel),
-                                    frequency);
+    CrossOver::setLowFrequency(Selection::instance().outputs(), frequency);
 }
 
-void EqualizerPage::_setLowSlope(int slope)
-{
-    const int current = DataCenter::currentChannel;
-    CrossOver::setLowSlope(channels(), slope);
-    ResponseCache::changePassFilter(PassFilterKind::Low, CrossOver::getLowOrder(current),
-                                    CrossOver::getLowFrequency(current));
-}
+void EqualizerPage::_setLowSlope(int slope) { CrossOver::setLowSlope(Selection::instance().outputs(), slope); }
 
 void EqualizerPage::_openResetDialog()
 {
     QStringList names;
-    for (const int output : channels())
+    for (const int output : Selection::instance().outputs())
         names.append(QString::fromStdString(Device::instance().outputName(output)));
     auto* dialog = new ResetDialog(names, [this] { _resetGains(); }, this);
     dialog->open();
@@ -505,14 +468,12 @@ void EqualizerPage::_openMeasurementDialog()
 
 void EqualizerPage::_resetGains()
 {
-    Equalizer::resetGains(channels());
-    ResponseCache::initFilters();
+    Equalizer::resetGains(Selection::instance().outputs());
 }
 
 void EqualizerPage::_onDataUpdated()
 {
     consoleLine("*** topicDataUpdated");
-    ResponseCache::initFilters();
     // The whole store may have been replaced: read everything again.
     _showLink();
     _showBands();
@@ -534,10 +495,10 @@ void EqualizerPage::_showSelection(int band)
 
 void EqualizerPage::_showLink()
 {
-    _linked->setChecked(isLinked());
+    _linked->setChecked(Selection::instance().linked());
     if (_measurementDialog)
         _measurementDialog->showOutput();
-    const auto edited = channels();
+    const auto edited = Selection::instance().outputs();
     for (OutputStrip* strip : _strips)
         strip->setEdited(std::find(edited.begin(), edited.end(), strip->output()) != edited.end());
 }
@@ -545,7 +506,7 @@ void EqualizerPage::_showLink()
 void EqualizerPage::_showBands(int changedBand)
 {
     const auto& equalizer = Equalizer::instance();
-    const int channel = DataCenter::currentChannel;
+    const int channel = Selection::instance().output();
     // A single band's edit redraws only its column.
     const int first = changedBand >= 0 && changedBand < kBandCount ? changedBand : 0;
     const int last = changedBand >= 0 && changedBand < kBandCount ? changedBand : kBandCount - 1;
@@ -564,7 +525,7 @@ void EqualizerPage::_showBands(int changedBand)
 void EqualizerPage::_showCrossOver()
 {
     const auto& crossOver = CrossOver::instance();
-    const int channel = DataCenter::currentChannel;
+    const int channel = Selection::instance().output();
     _highFrequency->setValue(crossOver.highFrequency(channel));
     _lowFrequency->setValue(crossOver.lowFrequency(channel));
     // A slope the list does not offer (only a device could store one) shows no entry.

@@ -30,9 +30,9 @@ class SelectorBox;
 
 // The "EQ/XOVER" page: the 36 bands and the crossover of the current output,
 // its response curve with draggable bands, and the name, volume, mute and solo
-// of all 16 outputs. It keeps no values of its own: it reads the store through
-// the notifiers, changes it through their editors, and keeps the response cache
-// in step with every change it makes.
+// of all 16 outputs. It keeps no values of its own: it reads the store and the
+// selection through the notifiers and changes them through their editors (the
+// response cache follows the notifiers by itself).
 class EqualizerPage : public QWidget {
     Q_OBJECT
 
@@ -43,11 +43,6 @@ public:
 
     explicit EqualizerPage(QWidget* parent = nullptr);
     ~EqualizerPage() override;
-
-    // The outputs every EQ and crossover edit applies to: the current one and,
-    // while linked (by the user or the device), its pair partner.
-    static std::vector<int> channels();
-    static bool isLinked();
 
     CheckButton* linkedButton() const { return _linked; }
     // Names the row of volume boxes; it is a label, as it has nothing to do.
@@ -136,6 +131,7 @@ private:
     ListenerHandle _volumeListener;
     ListenerHandle _measurementListener;
     ListenerHandle _rtaListener;
+    ListenerHandle _selectionListener;
     ListenerHandle _storeReplaced;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/curve/response_cache.h"
 #include "core/models/device.h"
+#include "core/models/selection.h"
 #include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
@@ -19,7 +20,7 @@ namespace {
 // The response as the edited curve draws it: losses below the axis held on it.
 QPolygonF polyline(const PlotGeometry& plot, const std::vector<double>& levels)
 {
-    const ComplexVector& frequencies = ResponseCache::FREQS();
+    const ComplexVector& frequencies = ResponseCache::frequencies();
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(levels.size()));
     for (std::size_t i = 0; i < levels.size() && i < frequencies.size(); ++i)
@@ -103,7 +104,7 @@ void OutputCurveOverlays::paint(QPainter& painter, const PlotGeometry& plot)
 {
     if (!_pairShown && !_othersShown)
         return;
-    const int current = DataCenter::currentChannel;
+    const int current = Selection::instance().output();
     if (current < 0 || current >= kOutputCount)
         return;
     const int pair = pairOf(current);

@@ -43,7 +43,7 @@ public:
     // The curve of output in dB on the curve's grid, as the next paint draws it.
     const std::vector<double>& levelsOf(int output);
 
-    // Draws the switched-on curves for DataCenter::currentChannel; the painter
+    // Draws the switched-on curves for the selected output; the painter
     // is left as it was found.
     void paint(QPainter& painter, const PlotGeometry& plot);
 

@@ -2,6 +2,7 @@
 
 #include "core/models/device.h"
 #include "core/models/mix.h"
+#include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
@@ -147,7 +148,7 @@ void RouteFragment::_redrawColumn(OutputColumn* column)
     const Mix& mix = Mix::instance();
     const int output = column->output();
     column->showOutput(QString::fromStdString(Device::instance().outputName(output)),
-                       DataCenter::selectedOutput == output);
+                       Selection::instance().routingOutput() == output);
 
     std::vector<int> routed;
     const int rows = static_cast<int>(mix.values(_design.kind).size());
@@ -188,7 +189,7 @@ bool RouteFragment::_willAccept(int output, int payload)
 
 void RouteFragment::_select(int output)
 {
-    DataCenter::selectedOutput = output;
+    Selection::selectRoutingOutput(output);
     redraw();
     Volume::notify();
 }

@@ -17,7 +17,7 @@ class RoutedCard;
 // What the four routing and mixing panels share: the output area with a header
 // column and one column per output (output card, arrow, drop zone listing the
 // routed inputs with their shares), the output selection shared by all panels
-// (DataCenter::selectedOutput), the panel's drag flags and the outlines they
+// (Selection::routingOutput()), the panel's drag flags and the outlines they
 // give the drop zones, and the redraw whenever Mix or Device notifies. Each
 // panel adds its source rows below the output area and says what a drop means.
 class RouteFragment : public QWidget {

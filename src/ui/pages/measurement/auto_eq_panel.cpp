@@ -7,11 +7,11 @@
 #include "core/measurement/output_response.h"
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/measurement_edits.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
@@ -126,7 +126,7 @@ AutoEqPanel::AutoEqPanel(QWidget* parent) : QWidget(parent)
 
 void AutoEqPanel::_proposeFit()
 {
-    const int output = DataCenter::currentChannel;
+    const int output = Selection::instance().output();
     const MeasurementLibrary& library = MeasurementLibrary::instance();
     const MeasurementLibrary::Entry* entry = library.entry(output);
     _proposal.reset();
@@ -177,10 +177,10 @@ void AutoEqPanel::_proposeFit()
 
 void AutoEqPanel::_applyFit()
 {
-    if (!_proposal || _proposalOutput != DataCenter::currentChannel)
+    if (!_proposal || _proposalOutput != Selection::instance().output())
         return;
     _applying = true;
-    const bool applied = MeasurementEdits::applyBands(EqualizerPage::channels(), _proposal->bands);
+    const bool applied = MeasurementEdits::applyBands(Selection::instance().outputs(), _proposal->bands);
     // The screens draw the target where this fit put it.
     if (applied)
         MeasurementLibrary::setFitLevel(_proposalOutput, _proposal->levelDb);
@@ -213,7 +213,7 @@ void AutoEqPanel::_show()
             _table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("%1 dB").arg(band.gain, 0, 'f', 2)));
             _table->setItem(row, 2, new QTableWidgetItem(QString::number(band.q, 'f', 1)));
         }
-    const int output = DataCenter::currentChannel;
+    const int output = Selection::instance().output();
     const MeasurementLibrary& library = MeasurementLibrary::instance();
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))

@@ -3,11 +3,11 @@
 #include "core/measurement/filter_list.h"
 #include "core/measurement/output_response.h"
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/session/parameter_view.h"
 #include "core/store/data_center.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/measurement_edits.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
 #include "ui/widgets/click_button.h"
@@ -68,7 +68,7 @@ FilterListPanel::FilterListPanel(QWidget* parent) : QWidget(parent)
 
     // A list read for one output is not applied to another.
     _equalizerListener = Equalizer::instance().addListener([this] {
-        if (_pending && _pendingOutput != DataCenter::currentChannel) {
+        if (_pending && _pendingOutput != Selection::instance().output()) {
             _pending.reset();
             _report->clear();
             _message->clear();
@@ -114,7 +114,7 @@ void FilterListPanel::_importList()
                                    : MeasurementScreenText::translate(QString::fromStdString(issue.reason));
         _report->addItem(line + reason);
     }
-    _pendingOutput = DataCenter::currentChannel;
+    _pendingOutput = Selection::instance().output();
     const QString output = MeasurementScreenText::outputName(_pendingOutput);
     if (list.issues.empty())
         _message->setText(bilingual("%1 filters for %2, all can be applied.", "%2 的 %1 个滤波器，全部可以应用。")
@@ -132,7 +132,7 @@ void FilterListPanel::_importList()
 
 void FilterListPanel::_exportList()
 {
-    const int output = DataCenter::currentChannel;
+    const int output = Selection::instance().output();
     const auto path = FileDialogs::current().saveFile(this, bilingual("Export a filter list", "导出滤波器列表"), QStringLiteral("txt"));
     if (!path)
         return;
@@ -150,9 +150,9 @@ void FilterListPanel::_exportList()
 
 void FilterListPanel::_applyList()
 {
-    if (!_pending || _pendingOutput != DataCenter::currentChannel)
+    if (!_pending || _pendingOutput != Selection::instance().output())
         return;
-    if (!MeasurementEdits::applyBands(EqualizerPage::channels(), _pending->bands)) {
+    if (!MeasurementEdits::applyBands(Selection::instance().outputs(), _pending->bands)) {
         _message->setText(bilingual("The filter list was not applied.", "滤波器列表未应用。"));
         return;
     }

@@ -1,8 +1,8 @@
 #include "ui/pages/measurement/measurement_dialog.h"
 
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/measurement/alignment_panel.h"
 #include "ui/pages/measurement/auto_eq_panel.h"
@@ -66,7 +66,7 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
 
 void MeasurementDialog::showOutput()
 {
-    const std::vector<int> outputs = EqualizerPage::channels();
+    const std::vector<int> outputs = Selection::instance().outputs();
     const QString first = MeasurementScreenText::outputName(outputs.front());
     _output->setText(outputs.size() > 1
                          ? bilingual("Output %1, linked with %2", "输出 %1（与 %2 联动）")

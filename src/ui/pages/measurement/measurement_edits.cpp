@@ -1,6 +1,5 @@
 #include "ui/pages/measurement/measurement_edits.h"
 
-#include "core/curve/response_cache.h"
 #include "core/history/history_group.h"
 #include "core/measurement/output_fit.h"
 #include "core/models/delay.h"
@@ -51,7 +50,6 @@ bool MeasurementEdits::applyBands(const std::vector<int>& channels, const std::v
         }
         Equalizer::linkedSend();
     }
-    ResponseCache::initFilters();
     return true;
 }
 

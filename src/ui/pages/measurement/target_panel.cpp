@@ -2,6 +2,7 @@
 
 #include "core/measurement/curve_grid.h"
 #include "core/models/equalizer.h"
+#include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
@@ -217,7 +218,7 @@ void TargetPanel::_show()
     _high->setValue(library.levelHighHz());
     _showing = false;
 
-    const int output = DataCenter::currentChannel;
+    const int output = Selection::instance().output();
     const MeasurementLibrary::Entry* fitted = library.entry(output);
     if (fitted && fitted->fitLevelDb)
         _fitLevel->setText(bilingual("The fit applied to %1 moved the target %2 dB from where it was placed; "

@@ -1,10 +1,10 @@
 #include "ui/pages/rta/rta_panel.h"
 
+#include "core/models/selection.h"
 #include "core/rta/audio_file_reader.h"
 #include "core/rta/microphone_calibration_result.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
 #include "ui/pages/rta/live_rta.h"
 #include "ui/pages/rta/microphone_source.h"
@@ -336,7 +336,7 @@ bool RtaPanel::_chooseSoundFile()
 
 void RtaPanel::_captureReading()
 {
-    const int output = EqualizerPage::channels().front();
+    const int output = Selection::instance().output();
     if (const auto refused = LiveRta::capture(output)) {
         _message->setText(bilingual("Nothing was captured: %1", "未捕获：%1")
                               .arg(MeasurementScreenText::translate(*refused)));
