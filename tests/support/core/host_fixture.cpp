@@ -49,6 +49,17 @@ void HostFixture::connectDevice(const std::string& deviceId, bool keepTraffic)
         platform.clearRecords();
 }
 
+std::vector<int> HostFixture::sentCodes()
+{
+    clock.advance(std::chrono::milliseconds(100));
+    flushWrites();
+    std::vector<int> codes;
+    for (const Bytes& frame : writtenFrames())
+        codes.push_back(frame.at(1));
+    platform.clearRecords();
+    return codes;
+}
+
 void HostFixture::flushWrites()
 {
     // Replies of the fake come on 0 ms timers; each piece is followed by a pause.

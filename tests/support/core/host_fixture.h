@@ -33,6 +33,9 @@ protected:
     void flushWrites();
     // The frames written so far, reassembled from the pieces.
     std::vector<Bytes> writtenFrames() const { return splitFrames(platform.writtenBytes()); }
+    // The codes (second byte) of the frames written once every pending editor
+    // timer has fired; the recorded traffic is forgotten after.
+    std::vector<int> sentCodes();
 
     ManualClock clock;
     FakePlatformChannel platform;

@@ -128,12 +128,7 @@ TEST_F(DelayPhasePageTest, StepsSendOneDelayCommandPerMovedOutput)
     Delay::notify();
     group({4, 6});
     step(4, Qt::Key_Up);
-    clock.advance(std::chrono::milliseconds(100));
-    flushWrites();
-    std::vector<int> codes;
-    for (const Bytes& frame : writtenFrames())
-        codes.push_back(frame.at(1));
-    EXPECT_EQ(codes, std::vector<int>({32 + 4})); // output 6 stayed at 20 ms
+    EXPECT_EQ(sentCodes(), std::vector<int>({32 + 4})); // output 6 stayed at 20 ms
 }
 
 TEST_F(DelayPhasePageTest, TypedDelayChangesOnlyThatOutput)

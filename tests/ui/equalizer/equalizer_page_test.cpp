@@ -124,18 +124,6 @@ protected:
         }
     }
 
-    // Codes of the frames written once every pending editor timer has fired.
-    std::vector<int> sentCodes()
-    {
-        clock.advance(std::chrono::milliseconds(100));
-        flushWrites();
-        std::vector<int> codes;
-        for (const Bytes& frame : writtenFrames())
-            codes.push_back(frame.at(1));
-        platform.clearRecords();
-        return codes;
-    }
-
     static const EqualizerModel& band(int channel, int index)
     {
         return DataCenter::activeMode.equalizers[static_cast<std::size_t>(channel)][static_cast<std::size_t>(index)];

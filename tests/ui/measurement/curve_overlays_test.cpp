@@ -20,6 +20,7 @@
 #include "ui/widgets/click_button.h"
 #include "ui/widgets/entry_field.h"
 #include "ui/widgets/gain_box.h"
+#include "support/qt/colour_pixels.h"
 
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -61,16 +62,7 @@ protected:
     {
         page->curve()->repaint();
         const QImage image = page->curve()->grab().toImage();
-        const QColor wanted = CurveOverlays::colour(kind);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
-                        std::abs(c.blue() - wanted.blue()) < 60)
-                    ++count;
-            }
-        return count;
+        return testing::pixelsNear(image, CurveOverlays::colour(kind));
     }
 
     std::vector<double> predicted()

@@ -72,17 +72,6 @@ protected:
     {
         return DataCenter::activeMode.equalizers[static_cast<std::size_t>(output)];
     }
-
-    std::vector<int> sentCodes()
-    {
-        clock.advance(std::chrono::milliseconds(100));
-        flushWrites();
-        std::vector<int> codes;
-        for (const Bytes& frame : writtenFrames())
-            codes.push_back(frame.at(1));
-        platform.clearRecords();
-        return codes;
-    }
 };
 
 // The fit is proposed, shown, and applied as one step that the DSP hears as

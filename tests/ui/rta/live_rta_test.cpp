@@ -16,6 +16,7 @@
 #include "ui/widgets/check_button.h"
 #include "support/core/wav_bytes.h"
 #include "ui/widgets/click_button.h"
+#include "support/qt/colour_pixels.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -76,16 +77,7 @@ protected:
     {
         page->curve()->repaint();
         const QImage image = page->curve()->grab().toImage();
-        const QColor wanted = CurveOverlays::colour(CurveOverlays::Kind::Rta);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
-                        std::abs(c.blue() - wanted.blue()) < 60)
-                    ++count;
-            }
-        return count;
+        return testing::pixelsNear(image, CurveOverlays::colour(CurveOverlays::Kind::Rta));
     }
 
     static double levelNear(double frequency)

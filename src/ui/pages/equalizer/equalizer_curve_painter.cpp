@@ -78,8 +78,6 @@ EqualizerCurvePainter::EqualizerCurvePainter(int highlightedBand, std::vector<Cu
 void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size, const QRect& exposed) const
 {
     const PlotGeometry plot(size);
-    const double w = size.width();
-    const double h = size.height();
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 
     painter.save();
@@ -90,25 +88,39 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size, const QRect& e
     // response line and the markers.
     OutputCurveOverlays::instance().paint(painter, plot);
     CurveOverlays::instance().paint(painter, plot, _points);
+    _paintResponse(painter, plot, exposed, dpr);
+    bandMarkers = _markers(plot);
+    _paintFrequencyAxis(painter, size);
+    _paintMarkers(painter, bandMarkers, dpr);
+    _paintDragReadout(painter, size);
+    _paintHoverValues(painter, plot);
+    painter.restore();
+}
 
-    // The response; losses below the bottom of the axis are held on it. Of a
-    // part of the plot, the samples between the fixed points of the thinning
-    // around it: the line there is drawn as in a paint of the whole.
+std::pair<qsizetype, qsizetype> EqualizerCurvePainter::_exposedSamples(const PlotGeometry& plot,
+                                                                       const QRect& exposed) const
+{
     const auto count = static_cast<qsizetype>(_points.size());
     qsizetype from = 0;
     qsizetype to = count - 1;
-    if (!exposed.isEmpty() && count > 0) {
-        const auto xOf = [&](qsizetype i) { return plot.x(_points[static_cast<std::size_t>(i)].frequency); };
-        // The line reaches two pixels and its antialiasing beyond its samples.
-        const double left = exposed.left() - 3.0;
-        const double right = exposed.right() + 4.0;
-        while (from + kLineAnchorEvery <= to && xOf(from + kLineAnchorEvery) < left)
-            from += kLineAnchorEvery;
-        qsizetype end = from;
-        while (end < to && xOf(end) <= right)
-            end = std::min(to, end + kLineAnchorEvery);
-        to = end;
-    }
+    if (exposed.isEmpty() || count == 0)
+        return {from, to};
+    const auto xOf = [&](qsizetype i) { return plot.x(_points[static_cast<std::size_t>(i)].frequency); };
+    // The line reaches two pixels and its antialiasing beyond its samples.
+    const double left = exposed.left() - 3.0;
+    const double right = exposed.right() + 4.0;
+    while (from + kLineAnchorEvery <= to && xOf(from + kLineAnchorEvery) < left)
+        from += kLineAnchorEvery;
+    qsizetype end = from;
+    while (end < to && xOf(end) <= right)
+        end = std::min(to, end + kLineAnchorEvery);
+    return {from, end};
+}
+
+void EqualizerCurvePainter::_paintResponse(QPainter& painter, const PlotGeometry& plot, const QRect& exposed,
+                                           qreal dpr) const
+{
+    const auto [from, to] = _exposedSamples(plot, exposed);
     QPolygonF response;
     response.reserve(to - from + 1);
     for (qsizetype i = from; i <= to; ++i) {
@@ -124,23 +136,34 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size, const QRect& e
     painter.setBrush(responseColour());
     painter.drawPolygon(PolylineOutline::around(response, 1.0), Qt::WindingFill);
     painter.setBrush(Qt::NoBrush);
+}
 
+std::vector<BandMarker> EqualizerCurvePainter::_markers(const PlotGeometry& plot) const
+{
     // Markers sit at each band's own frequency and gain, not on the response.
     std::vector<BandMarker> markers;
     markers.reserve(_bands.size());
     for (const CurveBand& band : _bands)
         markers.push_back({band.band, QPointF(plot.x(band.frequency), plot.y(band.gain)), band.gain,
                            band.frequency, band.q});
-    bandMarkers = markers;
+    return markers;
+}
 
+void EqualizerCurvePainter::_paintFrequencyAxis(QPainter& painter, QSizeF size) const
+{
     // The frequency axis lies over the line that losses are held on. It is the
     // one-pixel row a cosmetic line from x 22 to w - 15 draws, filled as one
     // span: as a line, every pixel is a span, and the raster engine hands a
     // fill of that many spans to other threads. The gain axis, a tall line, is
     // in the backdrop for the same reason.
+    const double w = size.width();
+    const double h = size.height();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRectF(22, std::floor(h - PlotGeometry::kBottom), w - 15 - 22 + 1, 1), gridColour());
+}
 
+void EqualizerCurvePainter::_paintMarkers(QPainter& painter, const std::vector<BandMarker>& markers, qreal dpr) const
+{
     // The selected and the hovered marker last, so no other hides them.
     const auto onTop = [this](const BandMarker& marker) {
         return marker.band == _selectedBand || marker.band == _highlightedBand;
@@ -167,26 +190,32 @@ void EqualizerCurvePainter::paint(QPainter& painter, QSizeF size, const QRect& e
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(marker.position, kMarkerRadius + 2.0, kMarkerRadius + 2.0);
     }
+}
 
-    if (!_dragReadout.isEmpty()) {
-        const QRectF area = readoutBox(size);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 200));
-        painter.drawRoundedRect(area, 4.0, 4.0);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setPen(Qt::white);
-        painter.setFont(_labelFont);
-        painter.drawText(area, Qt::AlignCenter, _dragReadout);
-    }
+void EqualizerCurvePainter::_paintDragReadout(QPainter& painter, QSizeF size) const
+{
+    if (_dragReadout.isEmpty())
+        return;
+    const QRectF area = readoutBox(size);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 200));
+    painter.drawRoundedRect(area, 4.0, 4.0);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::white);
+    painter.setFont(_labelFont);
+    painter.drawText(area, Qt::AlignCenter, _dragReadout);
+}
 
-    if (const std::optional<BandMarker> highlighted = _shownHover(plot)) {
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setPen(Qt::white);
-        _drawCentred(painter, hoverText(*highlighted),
-                     QPointF(highlighted->position.x(), highlighted->position.y() - 12), _labelFont);
-    }
-    painter.restore();
+void EqualizerCurvePainter::_paintHoverValues(QPainter& painter, const PlotGeometry& plot) const
+{
+    const std::optional<BandMarker> highlighted = _shownHover(plot);
+    if (!highlighted)
+        return;
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::white);
+    _drawCentred(painter, hoverText(*highlighted), QPointF(highlighted->position.x(), highlighted->position.y() - 12),
+                 _labelFont);
 }
 
 const QImage& EqualizerCurvePainter::_backdrop(QSizeF size, qreal dpr) const

@@ -113,6 +113,24 @@ public:
     static QString shortestDecimal(double value);
 
 private:
+    // The first and last sample of the response a paint of exposed draws:
+    // from the fixed point of the thinning before the exposed part to the one
+    // after it, so the line there is drawn as in a paint of the whole; every
+    // sample when exposed is empty.
+    std::pair<qsizetype, qsizetype> _exposedSamples(const PlotGeometry& plot, const QRect& exposed) const;
+    // The response line two pixels wide; losses below the bottom of the axis
+    // are held on it.
+    void _paintResponse(QPainter& painter, const PlotGeometry& plot, const QRect& exposed, qreal dpr) const;
+    // Every band's marker where the plot puts it, by ascending frequency.
+    std::vector<BandMarker> _markers(const PlotGeometry& plot) const;
+    // The solid frequency axis, over the response held on it.
+    void _paintFrequencyAxis(QPainter& painter, QSizeF size) const;
+    // The markers, the hovered and then the selected one (ringed) on top.
+    void _paintMarkers(QPainter& painter, const std::vector<BandMarker>& markers, qreal dpr) const;
+    // The dragged band's readout beside the pointer, while there is one.
+    void _paintDragReadout(QPainter& painter, QSizeF size) const;
+    // The hovered band's short values above its marker, when shown.
+    void _paintHoverValues(QPainter& painter, const PlotGeometry& plot) const;
     // The fill, grid and axis labels of a plot of this size, drawn once per size.
     const QImage& _backdrop(QSizeF size, qreal dpr) const;
     // A band's marker: the filled circle with its number.

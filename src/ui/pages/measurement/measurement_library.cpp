@@ -2,6 +2,8 @@
 
 #include "core/measurement/curve_grid.h"
 #include "core/measurement/fractional_octave_smoother.h"
+#include "core/measurement/frd_writer.h"
+#include "core/measurement/measurement_check.h"
 #include "core/measurement/measurement_parser.h"
 #include "core/measurement/measurement_resampler.h"
 #include "core/measurement/time_alignment.h"
@@ -28,20 +30,6 @@ constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024; // as the parser's own limit
 constexpr int kIndexVersion = 1;
 
 bool validOutput(int output) { return output >= 0 && output < kOutputCount; }
-
-// The measurement as an FRD file that the parser reads back to the same numbers.
-QByteArray frdText(const QString& name, const Measurement& measurement)
-{
-    QByteArray text = "* " + name.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n";
-    for (std::size_t i = 0; i < measurement.size(); ++i) {
-        text += QByteArray::number(measurement.frequencies[i], 'g', 17) + ' ' +
-                QByteArray::number(measurement.levels[i], 'g', 17);
-        if (measurement.hasPhase())
-            text += ' ' + QByteArray::number(measurement.phases[i], 'g', 17);
-        text += '\n';
-    }
-    return text;
-}
 
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
@@ -162,15 +150,8 @@ std::optional<QString> MeasurementLibrary::store(int output, const QString& name
     if (!validOutput(output))
         return QStringLiteral("there is no output %1").arg(output + 1);
     // What a file would have to be: the same rules for every source.
-    if (measurement.size() < static_cast<std::size_t>(MeasurementParser::kMinimumPoints) ||
-        measurement.levels.size() != measurement.size() ||
-        (measurement.hasPhase() && measurement.phases.size() != measurement.size()))
-        return QStringLiteral("a measurement needs at least %1 points").arg(MeasurementParser::kMinimumPoints);
-    for (std::size_t i = 0; i < measurement.size(); ++i) {
-        if (!std::isfinite(measurement.frequencies[i]) || !std::isfinite(measurement.levels[i]) ||
-            measurement.frequencies[i] <= 0.0 || (i > 0 && measurement.frequencies[i] <= measurement.frequencies[i - 1]))
-            return QStringLiteral("the measurement's frequencies must rise and its levels be numbers");
-    }
+    if (const std::optional<std::string> problem = MeasurementCheck::problem(measurement))
+        return QString::fromStdString(*problem);
 
     MeasurementLibrary& library = instance();
     if (!QDir().mkpath(library._folder))
@@ -183,7 +164,8 @@ std::optional<QString> MeasurementLibrary::store(int output, const QString& name
                      .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     entry.measurement = std::move(measurement);
     const QDir folder(library._folder);
-    if (!writeWhole(folder.filePath(entry.file), frdText(entry.name, entry.measurement)))
+    if (!writeWhole(folder.filePath(entry.file),
+                    QByteArray::fromStdString(FrdWriter::text(entry.name.toStdString(), entry.measurement))))
         return QStringLiteral("cannot write \"%1\"").arg(QDir::toNativeSeparators(folder.filePath(entry.file)));
     library._resample(entry);
 

@@ -47,7 +47,20 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(12);
+    _buildSourcePickers(grid);
+    _buildAnalysisControls(grid);
+    _buildCalibrationRow(grid);
+    _buildSoundFileRow(grid);
+    layout->addLayout(grid);
+    layout->addLayout(_buildCommands());
+    layout->addLayout(_buildCaptureRow());
+    _buildMessages(layout);
+    layout->addStretch(1);
+    _wireDevices();
+}
 
+void RtaPanel::_buildSourcePickers(QGridLayout* grid)
+{
     _source = new QComboBox(this);
     _source->setObjectName(QStringLiteral("rtaSource"));
     _source->setAccessibleName(bilingual("Sound source", "声源"));
@@ -61,7 +74,10 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
         _rate->addItem(QStringLiteral("%1 Hz").arg(rate), rate);
     _rate->setCurrentIndex(1);
     titled(grid, 1, bilingual("Sample rate", "采样率"), _rate);
+}
 
+void RtaPanel::_buildAnalysisControls(QGridLayout* grid)
+{
     _bands = new QComboBox(this);
     _bands->setObjectName(QStringLiteral("rtaBands"));
     _bands->setAccessibleName(bilingual("Bands", "频带"));
@@ -99,7 +115,10 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     _pink->setChecked(true);
     connect(_pink, &QCheckBox::toggled, this, [this] { _applySettings(); });
     grid->addWidget(_pink, 4, 1);
+}
 
+void RtaPanel::_buildCalibrationRow(QGridLayout* grid)
+{
     auto* calibrationRow = new QWidget(this);
     auto* calibrationLayout = new QHBoxLayout(calibrationRow);
     calibrationLayout->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +131,10 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     calibrationLayout->addWidget(_calibration);
     calibrationLayout->addWidget(_calibrationName, 1);
     titled(grid, 5, bilingual("Microphone calibration", "麦克风校准"), calibrationRow);
+}
 
+void RtaPanel::_buildSoundFileRow(QGridLayout* grid)
+{
     auto* fileRow = new QWidget(this);
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,8 +148,10 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     fileLayout->addWidget(_chooseFile);
     fileLayout->addWidget(_fileName, 1);
     titled(grid, 6, bilingual("Sound file (WAV)", "声音文件（WAV）"), fileRow);
-    layout->addLayout(grid);
+}
 
+QHBoxLayout* RtaPanel::_buildCommands()
+{
     auto* commands = new QHBoxLayout();
     _start = new ClickButton(bilingual("START", "开始"), this);
     _start->setObjectName(QStringLiteral("rtaStart"));
@@ -143,8 +167,11 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     commands->addWidget(_start);
     commands->addWidget(_resetPeaks);
     commands->addWidget(_level, 1);
-    layout->addLayout(commands);
+    return commands;
+}
 
+QHBoxLayout* RtaPanel::_buildCaptureRow()
+{
     auto* captureRow = new QHBoxLayout();
     _capture = new ClickButton(bilingual("Capture as measurement for this output", "捕获为本输出的测量"), this);
     _capture->setObjectName(QStringLiteral("rtaCapture"));
@@ -159,8 +186,11 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     captureRow->addWidget(_capture);
     captureRow->addWidget(_newSeries);
     captureRow->addWidget(_captures, 1);
-    layout->addLayout(captureRow);
+    return captureRow;
+}
 
+void RtaPanel::_buildMessages(QVBoxLayout* layout)
+{
     _status = new QLabel(this);
     _status->setObjectName(QStringLiteral("rtaStatus"));
     _status->setAccessibleName(bilingual("Analyser status", "分析仪状态"));
@@ -171,8 +201,10 @@ RtaPanel::RtaPanel(QWidget* parent) : QWidget(parent)
     _message->setAccessibleName(bilingual("Message", "消息"));
     _message->setWordWrap(true);
     layout->addWidget(_message);
-    layout->addStretch(1);
+}
 
+void RtaPanel::_wireDevices()
+{
     _rtaListener = LiveRta::instance().addListener([this] { _show(); });
     _mediaDevices = new QMediaDevices(this);
     connect(_mediaDevices, &QMediaDevices::audioInputsChanged, this, [this] { refreshSources(); });

@@ -10,8 +10,11 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMediaDevices;
+class QVBoxLayout;
 
 namespace korvell {
 
@@ -56,6 +59,25 @@ public:
     static QString fileProblem(const AudioFileResult& read);
 
 private:
+    // The constructor's steps, in the order the widgets are made (which is
+    // also their tab order); each titled row goes into grid at its own row.
+    // Rows 0 and 1: the sound source and the sample rate.
+    void _buildSourcePickers(QGridLayout* grid);
+    // Rows 2 to 4: the bands, the averaging with its time, the pink-noise reference.
+    void _buildAnalysisControls(QGridLayout* grid);
+    // Row 5: loading a microphone calibration, and its name.
+    void _buildCalibrationRow(QGridLayout* grid);
+    // Row 6: choosing the test source's sound file, and its name.
+    void _buildSoundFileRow(QGridLayout* grid);
+    // START/STOP, RESET PEAKS and the input level, in one row.
+    QHBoxLayout* _buildCommands();
+    // The capture, a new series and the count of captures, in one row.
+    QHBoxLayout* _buildCaptureRow();
+    // The analyser's status and the last message, one under the other.
+    void _buildMessages(QVBoxLayout* layout);
+    // Follows the analyser and the input devices coming and going, and lists the sources.
+    void _wireDevices();
+
     void _startOrStop();
     void _stopSources();
     void _applySettings();
