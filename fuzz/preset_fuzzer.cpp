@@ -6,7 +6,7 @@
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
 #include "core/preset/preset_codec.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 

@@ -13,7 +13,7 @@
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
 #include "core/models/keyed_debouncer.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"

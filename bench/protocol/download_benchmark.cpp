@@ -2,10 +2,10 @@
 // 20-byte notifications the link delivers, and decoding it into the store.
 
 #include "core/protocol/byte_writer.h"
-#include "core/protocol/message/message.h"
-#include "core/protocol/message2/device_record.h"
-#include "core/protocol/message2/load_message.h"
-#include "core/protocol/message2/mode_record.h"
+#include "core/protocol/v1/message.h"
+#include "core/protocol/v2/device_record.h"
+#include "core/protocol/v2/load_message.h"
+#include "core/protocol/v2/mode_record.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"

@@ -2,8 +2,8 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/mix_mask_message.h"
-#include "core/protocol/message/mix_message.h"
+#include "core/protocol/v1/mix_mask_message.h"
+#include "core/protocol/v1/mix_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/protocol/message/message.h"
+#include "core/protocol/v1/message.h"
 #include "core/util/bytes.h"
 
 #include <memory>

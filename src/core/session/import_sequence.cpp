@@ -3,7 +3,7 @@
 #include "core/bus/topics.h"
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
 
 #include <utility>

@@ -10,7 +10,7 @@
 #include "core/bus/topics.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
-#include "core/protocol/message/init_message.h"
+#include "core/protocol/v1/init_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"

@@ -1,7 +1,7 @@
 #include "download_body.h"
 #include "protocol_fixture.h"
 
-#include "core/protocol/message2/load_message.h"
+#include "core/protocol/v2/load_message.h"
 #include "core/util/console_capture.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "download_body.h"
 #include "protocol_fixture.h"
 
-#include "core/protocol/message2/import_message.h"
-#include "core/protocol/message2/mode_record.h"
+#include "core/protocol/v2/import_message.h"
+#include "core/protocol/v2/mode_record.h"
 
 namespace korvell {
 namespace {

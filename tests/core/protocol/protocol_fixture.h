@@ -2,7 +2,7 @@
 
 #include "core/bus/topic_subscription.h"
 #include "core/bus/topics.h"
-#include "core/protocol/message/message.h"
+#include "core/protocol/v1/message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/bytes.h"

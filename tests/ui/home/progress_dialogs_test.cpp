@@ -4,7 +4,7 @@
 #include "core/store/data_center.h"
 #include "ui/home/import_dialog.h"
 #include "ui/home/init_dialog.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
 
 #include "home_fixture.h"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/protocol/v1/value_message.h"
+
+namespace korvell {
+
+// Sends the active mode 0..5.
+class EffectMessage : public ValueMessage {
+public:
+    static constexpr std::uint8_t kCode = 1;
+
+    EffectMessage() : ValueMessage(kCode, 1) {}
+
+protected:
+    int value() const override;
+};
+
+} // namespace korvell

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/protocol/v1/value_message.h"
+
+namespace korvell {
+
+// Restores the DSP's factory configuration.
+class ResetMessage : public ValueMessage {
+public:
+    static constexpr std::uint8_t kCode = 15;
+
+    ResetMessage() : ValueMessage(kCode, 1) {}
+
+protected:
+    int value() const override { return 0; }
+};
+
+} // namespace korvell
