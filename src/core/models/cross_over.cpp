@@ -64,7 +64,9 @@ void CrossOver::_set(const std::vector<int>& channels, int value, Field field, K
         if (!indexInRange(channel, kOutputCount, "crossover channel"))
             continue;
         DataCenter::activeMode.crossOvers[channel].*field = value;
-        timers.trigger({channel}, [channel] { MessageCenter::sendMessage(CrossOverMessage(channel)); });
+        timers.trigger({channel}, [channel] {
+            MessageCenter::sendMessage(CrossOverMessage(channel, DataCenter::activeMode.crossOvers[channel]));
+        });
     }
     notify();
 }

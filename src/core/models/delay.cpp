@@ -28,7 +28,9 @@ void Delay::set(const std::vector<int>& outputs, double x)
         if (!indexInRange(output, kOutputCount, "delay output"))
             continue;
         DataCenter::activeMode.delays[output] = *stored;
-        _delayTimers.trigger({output}, [output] { MessageCenter::sendMessage(DelayMessage(output)); });
+        _delayTimers.trigger({output}, [output] {
+            MessageCenter::sendMessage(DelayMessage(output, DataCenter::activeMode.delays[output]));
+        });
     }
     notify();
 }

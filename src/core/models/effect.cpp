@@ -19,7 +19,7 @@ void Effect::set(int index)
     History::reset(History::ResetReason::ModeSwitch);
     Device::refresh();
     TopicBus::instance().publish(topics::kDataUpdated, 0);
-    MessageCenter::sendMessage(EffectMessage());
+    MessageCenter::sendMessage(EffectMessage(DataCenter::activeIndex));
 }
 
 void Effect::saveTo(int index)

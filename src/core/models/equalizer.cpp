@@ -31,14 +31,16 @@ bool bandArgumentsValid(int channel, int band)
 constexpr int kWholeChannelProtocol = 1;
 
 // The send action of a band's timer: decides the message form when it fires.
+// The values are read from the store when the timer fires.
 template <typename ChannelMessage, typename BandMessage>
-KeyedDebouncer::Action bandSender(int channel, int band)
+KeyedDebouncer::Action bandSender(int channel, int band, int EqualizerModel::*field)
 {
-    return [channel, band] {
+    return [channel, band, field] {
+        const ChannelBands& bands = DataCenter::activeMode.equalizers.at(channel);
         if (DataCenter::protocolVersion == kWholeChannelProtocol)
-            MessageCenter::sendMessage(ChannelMessage(channel));
+            MessageCenter::sendMessage(ChannelMessage(channel, bands));
         else
-            MessageCenter::sendMessage(BandMessage(channel, band));
+            MessageCenter::sendMessage(BandMessage(channel, band, bands.at(band).*field));
     };
 }
 
@@ -123,7 +125,7 @@ void Equalizer::_storeGain(const std::vector<int>& channels, int band, int store
         model.gain = stored;
         _updateValid(channel, band, stored);
         if (send)
-            _gainTimers.trigger({channel, band}, bandSender<EqualizerGainMessage, GainMessage>(channel, band));
+            _gainTimers.trigger({channel, band}, bandSender<EqualizerGainMessage, GainMessage>(channel, band, &EqualizerModel::gain));
     });
 }
 
@@ -159,7 +161,7 @@ void Equalizer::_storeFrequency(const std::vector<int>& channels, int band, int 
         model.frequency = frequency;
         if (send)
             _frequencyTimers.trigger({channel, band},
-                                     bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band));
+                                     bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band, &EqualizerModel::frequency));
     });
 }
 
@@ -184,7 +186,7 @@ void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
     consoleLine(bandText(channels, band) + " " + realText(q));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.qValue = *stored;
-        _qTimers.trigger({channel, band}, bandSender<EqualizerQValueMessage, QValueMessage>(channel, band));
+        _qTimers.trigger({channel, band}, bandSender<EqualizerQValueMessage, QValueMessage>(channel, band, &EqualizerModel::qValue));
     });
     _notifyBand(band);
 }
@@ -216,11 +218,11 @@ void Equalizer::linkedSend()
         to = from;
     }
     if (gainChanged)
-        MessageCenter::sendMessage(EqualizerGainMessage(partner));
+        MessageCenter::sendMessage(EqualizerGainMessage(partner, target));
     if (frequencyChanged)
-        MessageCenter::sendMessage(EqualizerFrequencyMessage(partner));
+        MessageCenter::sendMessage(EqualizerFrequencyMessage(partner, target));
     if (qChanged)
-        MessageCenter::sendMessage(EqualizerQValueMessage(partner));
+        MessageCenter::sendMessage(EqualizerQValueMessage(partner, target));
 }
 
 void Equalizer::resetGains(const std::vector<int>& channels)
@@ -239,7 +241,7 @@ void Equalizer::resetGains(const std::vector<int>& channels)
             band.gain = 0;
             band.valid = 0;
         }
-        MessageCenter::sendMessage(EqualizerGainMessage(channel));
+        MessageCenter::sendMessage(EqualizerGainMessage(channel, DataCenter::activeMode.equalizers[channel]));
     }
     notify();
 }

@@ -62,6 +62,6 @@ void FrequencyMix::setRear(double v)
         _store(kRear, *stored);
 }
 
-void FrequencyMix::send() { MessageCenter::sendMessage(FrequencyMixMessage()); }
+void FrequencyMix::send() { MessageCenter::sendMessage(FrequencyMixMessage(DataCenter::activeMode.frequencyMix)); }
 
 } // namespace korvell

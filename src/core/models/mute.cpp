@@ -36,7 +36,7 @@ bool Mute::getSolo(int output) const
 void Mute::_send(int output, int muted)
 {
     DataCenter::mutes[output] = muted;
-    MessageCenter::sendMessage(MuteMessage(output));
+    MessageCenter::sendMessage(MuteMessage(output, muted));
 }
 
 void Mute::set(int output, bool muted)

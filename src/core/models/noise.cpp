@@ -52,7 +52,7 @@ void Noise::setOn(int noise, bool on)
     const EditScope scope({ParameterId{Parameter::NoiseOn, -1, limitIndex(noise)}}, false);
     if (NoiseModel* gate = _gate(noise)) {
         gate->isOn = on ? 1 : 0;
-        MessageCenter::sendMessage(NoiseMessage());
+        MessageCenter::sendMessage(NoiseMessage(DataCenter::activeMode.noises));
         notify();
     }
 }
@@ -62,7 +62,7 @@ void Noise::setStandby(int noise, bool on)
     const EditScope scope({ParameterId{Parameter::NoiseStandby, -1, limitIndex(noise)}}, false);
     if (NoiseModel* gate = _gate(noise)) {
         gate->standby = on;
-        MessageCenter::sendMessage(NoiseMessage());
+        MessageCenter::sendMessage(NoiseMessage(DataCenter::activeMode.noises));
         notify();
     }
 }
@@ -76,7 +76,7 @@ void Noise::setValue(int noise, double value)
     const EditScope scope({ParameterId{Parameter::NoiseThreshold, -1, limitIndex(noise)}}, true);
     gate->value = *stored;
     notify();
-    _valueTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
+    _valueTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage(DataCenter::activeMode.noises)); });
 }
 
 void Noise::setTime(int noise, double time)
@@ -88,7 +88,7 @@ void Noise::setTime(int noise, double time)
     const EditScope scope({ParameterId{Parameter::NoiseTime, -1, limitIndex(noise)}}, true);
     gate->time = *stored;
     notify();
-    _timeTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
+    _timeTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage(DataCenter::activeMode.noises)); });
 }
 
 } // namespace korvell

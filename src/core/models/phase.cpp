@@ -23,7 +23,7 @@ void Phase::set(const std::vector<int>& outputs, bool inverted)
         if (!indexInRange(output, kOutputCount, "phase output"))
             continue;
         DataCenter::activeMode.phases[output] = inverted ? 1 : 0;
-        MessageCenter::sendMessage(PhaseMessage(output));
+        MessageCenter::sendMessage(PhaseMessage(output, DataCenter::activeMode.phases[output]));
     }
     notify();
 }

@@ -25,7 +25,7 @@ void Source::set(int source)
         return;
     const EditScope scope({ParameterId{Parameter::Source}}, false);
     DataCenter::source = source;
-    MessageCenter::sendMessage(SourceMessage());
+    MessageCenter::sendMessage(SourceMessage(DataCenter::source));
     notify();
 }
 

@@ -26,7 +26,9 @@ void Volume::setOutput(int output, double dB)
     const EditScope scope({ParameterId{Parameter::Volume, output}}, true);
     DataCenter::activeMode.volumes[output] = *stored;
     notify();
-    _timers.trigger({output}, [output] { MessageCenter::sendMessage(VolumeMessage(output)); });
+    _timers.trigger({output}, [output] {
+        MessageCenter::sendMessage(VolumeMessage(output, DataCenter::activeMode.volumes.at(output)));
+    });
 }
 
 void Volume::setMaster(double v)
@@ -37,7 +39,7 @@ void Volume::setMaster(double v)
     const EditScope scope({ParameterId{Parameter::MasterVolume}}, true);
     DataCenter::activeMode.masterVolume = *stored;
     notify();
-    _masterTimer.trigger({}, [] { MessageCenter::sendMessage(MasterVolumeMessage()); });
+    _masterTimer.trigger({}, [] { MessageCenter::sendMessage(MasterVolumeMessage(DataCenter::activeMode.masterVolume)); });
 }
 
 } // namespace korvell

@@ -112,7 +112,7 @@ ListenerHandle DeviceSession::import(ImportSequence::Progress onAcknowledged)
     return ListenerHandle([sequence] { sequence->stop(); });
 }
 
-void DeviceSession::sendActiveMode() { MessageCenter::sendMessage(EffectMessage()); }
+void DeviceSession::sendActiveMode() { MessageCenter::sendMessage(EffectMessage(DataCenter::activeIndex)); }
 
 bool DeviceSession::verify(DeviceVerification::Done done)
 {

@@ -4,6 +4,7 @@
 #include "core/bus/topics.h"
 #include "core/protocol/v1/message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/bytes.h"
 #include "core/util/local_clock.h"
@@ -94,6 +95,7 @@ protected:
     {
         DataCenter::restoreDefaults();
         MessageCenter::clearBuffer();
+        ReportApplier::instance().reset();
     }
     void TearDown() override
     {

@@ -17,6 +17,7 @@
 #include "core/protocol/v1/reset_message.h"
 #include "core/protocol/v1/save_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "core/util/manual_clock.h"
@@ -96,6 +97,7 @@ protected:
         KeyedDebouncer::cancelAllPending();
         DataCenter::restoreDefaults();
         MessageCenter::clearBuffer();
+        ReportApplier::instance().reset();
         BluetoothLECommunicator::instance().reset();
     }
 

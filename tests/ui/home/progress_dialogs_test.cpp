@@ -47,7 +47,7 @@ protected:
     }
 
     // Pieces of 20 bytes that slice is written in.
-    static int piecesOf(int slice) { return static_cast<int>((ImportMessage(slice).build().size() + 19) / 20); }
+    static int piecesOf(int slice) { return static_cast<int>((ImportMessage(slice, DeviceParameterSet::storedValues()).build().size() + 19) / 20); }
     // The pieces of the slices the dialog waits to be acknowledged.
     static int awaitedPieces()
     {

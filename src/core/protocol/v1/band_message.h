@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/protocol/v1/message.h"
-#include "core/store/equalizer_model.h"
 
 namespace korvell {
 
@@ -11,20 +10,20 @@ class BandMessage : public Message {
 public:
     const int channel; // output 0..15
     const int band;    // 0..35
+    const int value;
 
     Bytes payload() const override;
 
 protected:
-    using BandField = int EqualizerModel::*;
-
-    BandMessage(std::uint8_t code, int channel, int band, BandField field, std::size_t width)
-        : Message(code, 2 + width), channel(channel), band(band), _field(field), _width(width)
+    // Gains are signed; frequencies and Q are not.
+    BandMessage(std::uint8_t code, int channel, int band, int value, std::size_t width, bool isSigned)
+        : Message(code, 2 + width), channel(channel), band(band), value(value), _width(width), _signed(isSigned)
     {
     }
 
 private:
-    BandField _field;
     std::size_t _width;
+    bool _signed;
 };
 
 } // namespace korvell

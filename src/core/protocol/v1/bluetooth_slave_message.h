@@ -9,10 +9,7 @@ class BluetoothSlaveMessage : public ValueMessage {
 public:
     static constexpr std::uint8_t kCode = 245;
 
-    BluetoothSlaveMessage() : ValueMessage(kCode, 1) {}
-
-protected:
-    int value() const override;
+    explicit BluetoothSlaveMessage(bool on) : ValueMessage(kCode, 1, on ? 1 : 0) {}
 };
 
 } // namespace korvell

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/protocol/v1/message.h"
-#include "core/store/equalizer_model.h"
+#include "core/store/mode_model.h"
 
 namespace korvell {
 
@@ -17,9 +17,12 @@ public:
 protected:
     using BandField = int EqualizerModel::*;
 
-    ChannelEqualizerMessage(std::uint8_t codeBase, int channel, BandField field, std::size_t width, bool logsMask);
+    // bands: the output's bands as they are when the message is made.
+    ChannelEqualizerMessage(std::uint8_t codeBase, int channel, const ChannelBands& bands, BandField field,
+                            std::size_t width, bool logsMask);
 
 private:
+    ChannelBands _bands;
     BandField _field;
     std::size_t _width;
     bool _logsMask;

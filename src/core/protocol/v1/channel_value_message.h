@@ -11,8 +11,8 @@ public:
     const int channel; // output 0..15
 
 protected:
-    ChannelValueMessage(std::uint8_t codeBase, int channel, std::size_t width)
-        : ValueMessage(static_cast<std::uint8_t>(codeBase + channel), width), channel(channel)
+    ChannelValueMessage(std::uint8_t codeBase, int channel, std::size_t width, int value, bool isSigned = false)
+        : ValueMessage(static_cast<std::uint8_t>(codeBase + channel), width, value, isSigned), channel(channel)
     {
     }
 };

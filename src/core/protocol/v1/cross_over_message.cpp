@@ -1,13 +1,11 @@
 #include "core/protocol/v1/cross_over_message.h"
 
 #include "core/protocol/byte_writer.h"
-#include "core/store/data_center.h"
 
 namespace korvell {
 
 Bytes CrossOverMessage::payload() const
 {
-    const CrossOverModel& filters = DataCenter::activeMode.crossOvers.at(channel);
     ByteWriter writer(payloadLength());
     writer.byte(channel);
     writer.unsigned16(filters.highFrequency);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/protocol/v1/message.h"
+#include "core/store/cross_over_model.h"
 
 namespace korvell {
 
@@ -11,8 +12,11 @@ public:
     static constexpr std::uint8_t kCode = 81;
 
     const int channel;
+    const CrossOverModel filters;
 
-    explicit CrossOverMessage(int channel) : Message(kCode, 7), channel(channel) {}
+    CrossOverMessage(int channel, const CrossOverModel& filters) : Message(kCode, 7), channel(channel), filters(filters)
+    {
+    }
 
     Bytes payload() const override;
 };

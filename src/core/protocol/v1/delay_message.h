@@ -9,10 +9,7 @@ class DelayMessage : public ChannelValueMessage {
 public:
     static constexpr std::uint8_t kCodeBase = 32;
 
-    explicit DelayMessage(int channel) : ChannelValueMessage(kCodeBase, channel, 2) {}
-
-protected:
-    int value() const override;
+    DelayMessage(int channel, int delay) : ChannelValueMessage(kCodeBase, channel, 2, delay) {}
 };
 
 } // namespace korvell

@@ -1,16 +1,18 @@
 #include "core/protocol/v1/device_message.h"
 
-#include "core/bus/topic_bus.h"
-#include "core/bus/topics.h"
 #include "core/protocol/byte_reader.h"
-#include "core/store/data_center.h"
+#include "core/protocol/report_sink.h"
 #include "core/util/console.h"
 #include "core/util/utf8.h"
 
 namespace korvell {
 
 namespace {
-void fail(const ByteReader& reader) { consoleLine("DeviceMessage: " + reader.error()); }
+std::nullopt_t fail(const ByteReader& reader)
+{
+    consoleLine("DeviceMessage: " + reader.error());
+    return std::nullopt;
+}
 
 std::string_view asText(std::span<const std::uint8_t> bytes)
 {
@@ -18,30 +20,34 @@ std::string_view asText(std::span<const std::uint8_t> bytes)
 }
 } // namespace
 
-void DeviceMessage::receive()
+std::optional<DeviceMessage::Identity> DeviceMessage::decode() const
 {
     const Bytes body = payload();
     ByteReader reader(body);
+    Identity identity;
     const auto version = reader.byte("protocol version");
     if (!version)
         return fail(reader);
-    DataCenter::protocolVersion = *version;
+    identity.protocolVersion = *version;
 
     const auto model = reader.take(kUnusedSize, "unused") ? reader.take(kModelSize, "model") : std::nullopt;
     if (!model)
         return fail(reader);
     // One character per byte; the model is padded with NULs, which are dropped.
-    std::string modelText = latin1ToUtf8(asText(*model));
-    std::erase(modelText, '\0');
-    DataCenter::model = std::move(modelText);
+    identity.model = latin1ToUtf8(asText(*model));
+    std::erase(identity.model, '\0');
 
     const auto firmware = reader.take(kFirmwareSize, "firmware");
     if (!firmware)
         return fail(reader);
-    // Kept exactly as sent, NULs included.
-    DataCenter::firmware = latin1ToUtf8(asText(*firmware));
+    identity.firmware = latin1ToUtf8(asText(*firmware));
+    return identity;
+}
 
-    TopicBus::instance().publish(topics::kAuthenticate, 1);
+void DeviceMessage::deliver(ReportSink& sink) const
+{
+    if (const auto identity = decode())
+        sink.onIdentity(*identity);
 }
 
 } // namespace korvell

@@ -2,10 +2,12 @@
 
 #include "core/protocol/v1/message.h"
 
+#include <string>
+
 namespace korvell {
 
-// The DSP's identity: protocol version, model and firmware. Accepts the
-// connection ("kite-topic-authenticate" 1).
+// The DSP's identity: protocol version, model and firmware. Its arrival accepts
+// the connection.
 class DeviceMessage : public Message {
 public:
     static constexpr std::uint8_t kCode = 9;
@@ -18,9 +20,17 @@ public:
     static constexpr std::size_t kFirmwareOffset = 13;
     static constexpr std::size_t kFirmwareSize = 16;
 
+    struct Identity {
+        int protocolVersion = 0;
+        std::string model;    // UTF-8, the NUL padding dropped
+        std::string firmware; // UTF-8, exactly as sent, NULs included
+    };
+
     explicit DeviceMessage(Bytes frame) : Message(kCode, kPayloadLength, std::move(frame)) {}
 
-    void receive() override;
+    // None (logged) when a field is missing.
+    std::optional<Identity> decode() const;
+    void deliver(ReportSink& sink) const override;
     std::string_view name() const override { return "DeviceMessage"; }
 };
 

@@ -9,10 +9,7 @@ class EffectMessage : public ValueMessage {
 public:
     static constexpr std::uint8_t kCode = 1;
 
-    EffectMessage() : ValueMessage(kCode, 1) {}
-
-protected:
-    int value() const override;
+    explicit EffectMessage(int modeIndex) : ValueMessage(kCode, 1, modeIndex) {}
 };
 
 } // namespace korvell

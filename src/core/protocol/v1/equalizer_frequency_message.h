@@ -9,8 +9,8 @@ class EqualizerFrequencyMessage : public ChannelEqualizerMessage {
 public:
     static constexpr std::uint8_t kCodeBase = 128;
 
-    explicit EqualizerFrequencyMessage(int channel)
-        : ChannelEqualizerMessage(kCodeBase, channel, &EqualizerModel::frequency, 2, false)
+    EqualizerFrequencyMessage(int channel, const ChannelBands& bands)
+        : ChannelEqualizerMessage(kCodeBase, channel, bands, &EqualizerModel::frequency, 2, false)
     {
     }
 };

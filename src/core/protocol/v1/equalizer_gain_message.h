@@ -9,8 +9,8 @@ class EqualizerGainMessage : public ChannelEqualizerMessage {
 public:
     static constexpr std::uint8_t kCodeBase = 64;
 
-    explicit EqualizerGainMessage(int channel)
-        : ChannelEqualizerMessage(kCodeBase, channel, &EqualizerModel::gain, 2, true)
+    EqualizerGainMessage(int channel, const ChannelBands& bands)
+        : ChannelEqualizerMessage(kCodeBase, channel, bands, &EqualizerModel::gain, 2, true)
     {
     }
 };

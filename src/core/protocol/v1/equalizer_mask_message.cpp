@@ -2,14 +2,13 @@
 
 #include "core/protocol/band_mask.h"
 #include "core/protocol/byte_reader.h"
-#include "core/protocol/v1/ack_message.h"
-#include "core/protocol/message_center.h"
-#include "core/store/data_center.h"
+#include "core/protocol/report_sink.h"
+#include "core/store/limits.h"
 #include "core/util/console.h"
 
 namespace korvell {
 
-void EqualizerMaskMessage::receive()
+std::optional<EqualizerMaskMessage::BandMaskReport> EqualizerMaskMessage::decode() const
 {
     const Bytes body = payload();
     ByteReader reader(body);
@@ -17,17 +16,25 @@ void EqualizerMaskMessage::receive()
     const auto maskBytes = channel ? reader.take(BandMask::kSize, "band mask") : std::nullopt;
     if (!maskBytes) {
         consoleLine("EqualizerMaskMessage: " + reader.error());
-        return;
+        return std::nullopt;
     }
     if (*channel >= kOutputCount) {
         consoleLine("EqualizerMaskMessage: no output " + std::to_string(*channel));
-        return;
+        return std::nullopt;
     }
-    const std::uint64_t deviceMask = BandMask::read(maskBytes->first<BandMask::kSize>());
-    const std::uint64_t hostMask = BandMask::of(DataCenter::activeMode.equalizers[*channel]);
+    return BandMaskReport{*channel, BandMask::read(maskBytes->first<BandMask::kSize>())};
+}
+
+void EqualizerMaskMessage::deliver(ReportSink& sink) const
+{
+    if (const auto report = decode())
+        sink.onBandMask(*report);
+}
+
+int EqualizerMaskMessage::differs(std::uint64_t deviceMask, std::uint64_t hostMask)
+{
     const std::uint64_t bands = (std::uint64_t{1} << kBandCount) - 1;
-    const int differs = ((deviceMask ^ hostMask) & bands) != 0 ? 1 : 0;
-    MessageCenter::sendMessage(AckMessage(kCode, differs));
+    return ((deviceMask ^ hostMask) & bands) != 0 ? 1 : 0;
 }
 
 } // namespace korvell

@@ -9,8 +9,8 @@ class EqualizerQValueMessage : public ChannelEqualizerMessage {
 public:
     static constexpr std::uint8_t kCodeBase = 112;
 
-    explicit EqualizerQValueMessage(int channel)
-        : ChannelEqualizerMessage(kCodeBase, channel, &EqualizerModel::qValue, 1, false)
+    EqualizerQValueMessage(int channel, const ChannelBands& bands)
+        : ChannelEqualizerMessage(kCodeBase, channel, bands, &EqualizerModel::qValue, 1, false)
     {
     }
 };

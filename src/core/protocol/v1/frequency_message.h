@@ -9,7 +9,7 @@ class FrequencyMessage : public BandMessage {
 public:
     static constexpr std::uint8_t kCode = 226;
 
-    FrequencyMessage(int channel, int band) : BandMessage(kCode, channel, band, &EqualizerModel::frequency, 2) {}
+    FrequencyMessage(int channel, int band, int frequency) : BandMessage(kCode, channel, band, frequency, 2, false) {}
 };
 
 } // namespace korvell

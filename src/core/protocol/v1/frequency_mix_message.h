@@ -3,6 +3,7 @@
 #include "core/protocol/v1/message.h"
 
 #include <algorithm>
+#include <array>
 
 namespace korvell {
 
@@ -11,7 +12,11 @@ class FrequencyMixMessage : public Message {
 public:
     static constexpr std::uint8_t kCode = 242;
 
-    FrequencyMixMessage() : Message(kCode, 3) {}
+    using Values = std::array<int, 3>;
+
+    const Values values; // on, front, rear as stored
+
+    explicit FrequencyMixMessage(const Values& values) : Message(kCode, 3), values(values) {}
 
     Bytes payload() const override;
 

@@ -9,7 +9,7 @@ class GainMessage : public BandMessage {
 public:
     static constexpr std::uint8_t kCode = 224;
 
-    GainMessage(int channel, int band) : BandMessage(kCode, channel, band, &EqualizerModel::gain, 2) {}
+    GainMessage(int channel, int band, int gain) : BandMessage(kCode, channel, band, gain, 2, true) {}
 };
 
 } // namespace korvell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/protocol/v1/message.h"
+#include "core/util/local_date_time.h"
 
 namespace korvell {
 
@@ -14,11 +15,14 @@ public:
     // Leads the date; sent as the DSP expects it.
     static constexpr std::uint8_t kLeadByte = 1;
 
-    InitMessage() : Message(kCode, kPayloadLength) {}
+    explicit InitMessage(const LocalDateTime& now) : Message(kCode, kPayloadLength), _now(now) {}
     explicit InitMessage(Bytes frame) : Message(kDeviceCode, kPayloadLength, std::move(frame)) {}
 
     Bytes payload() const override;
     std::string_view name() const override { return "InitMessage"; }
+
+private:
+    LocalDateTime _now{};
 };
 
 } // namespace korvell

@@ -9,11 +9,7 @@ class MasterVolumeMessage : public ValueMessage {
 public:
     static constexpr std::uint8_t kCode = 7;
 
-    MasterVolumeMessage() : ValueMessage(kCode, 1) {}
-
-protected:
-    int value() const override;
-    bool isSigned() const override { return true; }
+    explicit MasterVolumeMessage(int masterVolume) : ValueMessage(kCode, 1, masterVolume, true) {}
 };
 
 } // namespace korvell

@@ -62,14 +62,16 @@ bool Message::checkStart(ByteView bytes)
     return !bytes.empty() && (bytes[0] == kDeviceStart || bytes[0] == MessageV2::kStart);
 }
 
-Message::Parsed Message::parseFrom(ByteView bytes)
+void Message::deliver(ReportSink&) const {}
+
+Message::Parsed Message::parseFrom(ByteView bytes, ReportSink& sink)
 {
     if (bytes.empty())
         return {};
     if (bytes[0] == kDeviceStart)
         return _parseFrom(bytes);
     if (bytes[0] == MessageV2::kStart)
-        return MessageV2::parseFrom(bytes);
+        return MessageV2::parseFrom(bytes, sink);
     return {nullptr, bytes.size()};
 }
 

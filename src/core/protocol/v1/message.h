@@ -12,9 +12,11 @@
 
 namespace korvell {
 
-// The base of every protocol message. A host message composes its payload from
-// its indexes and the parameter store when its frame is built; a received message
-// keeps the frame it arrived in and acts on the system in receive().
+class ReportSink;
+
+// The base of every protocol message. A host message holds the values it was made
+// with and composes its payload from them; a received message keeps the frame it
+// arrived in and hands what it reports, decoded, to a ReportSink.
 //
 // Version-1 frame: start byte (0xEE host, 0xEF device), code, payload length N,
 // N payload bytes, checksum of the payload bytes only.
@@ -44,15 +46,15 @@ public:
 
     std::uint8_t code() const { return _code; }
     virtual std::size_t payloadLength() const { return _payloadLength; }
-    // Host messages compose it from the store; received ones return the frame's payload.
+    // Host messages compose it from their values; received ones return the frame's payload.
     virtual Bytes payload() const;
     virtual std::size_t length() const { return payloadLength() + minLength; }
     virtual Bytes build() const;
     // The received frame, or a freshly built one.
     Bytes data() const;
     bool isReceived() const { return _data.has_value(); }
-    // What a received message does to the system.
-    virtual void receive() {}
+    // Decodes a received report and hands it to sink; reports without effect do nothing.
+    virtual void deliver(ReportSink& sink) const;
     // The frame carries the connect password: it never reaches the console.
     virtual bool secret() const { return false; }
     virtual std::string_view name() const { return "Message"; }
@@ -63,7 +65,8 @@ public:
     // True for the two start bytes that the device sends (0xEF, 0xFA).
     static bool checkStart(ByteView bytes);
     // Looks at the bytes at the front of the receive buffer, by their start byte.
-    static Parsed parseFrom(ByteView bytes);
+    // The download's progress and a damaged download go to sink as they are seen.
+    static Parsed parseFrom(ByteView bytes, ReportSink& sink);
     // A version-1 frame (first byte 0xEF).
     static Parsed _parseFrom(ByteView bytes);
     // The device report that the code at offset 1 names, or null.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/protocol/v1/message.h"
+#include "core/store/limits.h"
+
+#include <array>
 
 namespace korvell {
 
@@ -9,7 +12,11 @@ class MixMaskMessage : public Message {
 public:
     static constexpr std::uint8_t kCode = 248;
 
-    MixMaskMessage() : Message(kCode, 6) {}
+    using Sources = std::array<int, kMixSlotCount>;
+
+    const Sources sources;
+
+    explicit MixMaskMessage(const Sources& sources) : Message(kCode, 6), sources(sources) {}
 
     Bytes payload() const override;
 };

@@ -17,9 +17,11 @@ public:
     const int kind; // 0 high-level, 1 low-level, 2 digital, 3 mixing slot
     const int inputIndex;
     const int outputIndex;
+    const int percent; // the input's share of the output, 0..100
+    const int phase;   // the input's phase, 1 = inverted
 
-    MixMessage(int kind, int inputIndex, int outputIndex)
-        : Message(kCode, 4), kind(kind), inputIndex(inputIndex), outputIndex(outputIndex)
+    MixMessage(int kind, int inputIndex, int outputIndex, int percent, int phase)
+        : Message(kCode, 4), kind(kind), inputIndex(inputIndex), outputIndex(outputIndex), percent(percent), phase(phase)
     {
     }
 

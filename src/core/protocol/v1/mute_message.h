@@ -10,10 +10,14 @@ public:
     static constexpr std::uint8_t kCode = 3;
 
     const int channel;
+    const int muted;
 
-    explicit MuteMessage(int channel) : Message(kCode, 2), channel(channel) {}
+    MuteMessage(int channel, int muted) : Message(kCode, 2), channel(channel), muted(muted) {}
 
-    Bytes payload() const override;
+    Bytes payload() const override
+    {
+        return {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(muted)};
+    }
 };
 
 } // namespace korvell

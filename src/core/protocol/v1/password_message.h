@@ -9,15 +9,10 @@ class PasswordMessage : public ValueMessage {
 public:
     static constexpr std::uint8_t kCode = 241;
 
-    explicit PasswordMessage(int password) : ValueMessage(kCode, 4), _password(password) {}
+    // password 0..999999
+    explicit PasswordMessage(int password) : ValueMessage(kCode, 4, password) {}
 
     bool secret() const override { return true; }
-
-protected:
-    int value() const override { return _password; }
-
-private:
-    int _password; // 0..999999
 };
 
 } // namespace korvell

@@ -9,10 +9,7 @@ class PhaseMessage : public ChannelValueMessage {
 public:
     static constexpr std::uint8_t kCodeBase = 48;
 
-    explicit PhaseMessage(int channel) : ChannelValueMessage(kCodeBase, channel, 1) {}
-
-protected:
-    int value() const override;
+    PhaseMessage(int channel, int phase) : ChannelValueMessage(kCodeBase, channel, 1, phase) {}
 };
 
 } // namespace korvell

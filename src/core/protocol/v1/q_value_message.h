@@ -9,7 +9,7 @@ class QValueMessage : public BandMessage {
 public:
     static constexpr std::uint8_t kCode = 225;
 
-    QValueMessage(int channel, int band) : BandMessage(kCode, channel, band, &EqualizerModel::qValue, 1) {}
+    QValueMessage(int channel, int band, int qValue) : BandMessage(kCode, channel, band, qValue, 1, false) {}
 };
 
 } // namespace korvell

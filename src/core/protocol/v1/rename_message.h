@@ -2,6 +2,8 @@
 
 #include "core/protocol/v1/message.h"
 
+#include <string>
+
 namespace korvell {
 
 // A custom input or output name: kind, index, then the name in a 10-byte field.
@@ -13,8 +15,12 @@ public:
 
     const int kind; // 0 input, 1 output
     const int index;
+    const std::string text; // UTF-8, "" for no custom name
 
-    RenameMessage(int kind, int index) : Message(kCode, 12), kind(kind), index(index) {}
+    RenameMessage(int kind, int index, std::string text)
+        : Message(kCode, 12), kind(kind), index(index), text(std::move(text))
+    {
+    }
 
     Bytes payload() const override;
 };

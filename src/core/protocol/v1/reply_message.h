@@ -4,8 +4,8 @@
 
 namespace korvell {
 
-// The DSP's answer to the greeting or to the password: publishes
-// "kite-topic-authenticate" 1 (correct or none needed), 0 (needed) or -1 (wrong).
+// The DSP's answer to the greeting or to the password: its status byte, 0 (correct
+// or none needed), 1 (needed) or 2 (wrong).
 class ReplyMessage : public Message {
 public:
     static constexpr std::uint8_t kCode = 246;
@@ -15,9 +15,15 @@ public:
     static constexpr int kStatusNeeded = 1;
     static constexpr int kStatusWrong = 2;
 
+    struct Reply {
+        int status = kStatusCorrect;
+    };
+
     explicit ReplyMessage(Bytes frame) : Message(kCode, kPayloadLength, std::move(frame)) {}
 
-    void receive() override;
+    // None (logged) without a status byte.
+    std::optional<Reply> decode() const;
+    void deliver(ReportSink& sink) const override;
     std::string_view name() const override { return "ReplyMessage"; }
 };
 

@@ -14,10 +14,9 @@ public:
 
 protected:
     ReserveButtonMessage(int button, bool checked)
-        : ValueMessage(static_cast<std::uint8_t>(kFirstCode + button), 1), checked(checked)
+        : ValueMessage(static_cast<std::uint8_t>(kFirstCode + button), 1, checked ? 1 : 0), checked(checked)
     {
     }
-    int value() const override { return checked ? 1 : 0; }
 };
 
 } // namespace korvell

@@ -2,30 +2,32 @@
 
 #include "core/protocol/byte_reader.h"
 #include "core/protocol/name_field.h"
-#include "core/store/data_center.h"
-#include "core/util/console.h"
+#include "core/protocol/report_sink.h"
+#include "core/store/limits.h"
 
 namespace korvell {
 
-void ReserveButtonsMessage::receive()
+ReserveButtonsMessage::Names ReserveButtonsMessage::decode() const
 {
     const Bytes body = payload();
     ByteReader reader(body);
+    Names result;
     for (int button = 0; button < kReserveButtonCount; ++button) {
         const auto field = reader.take(kNameSize, "reserve button " + std::to_string(button + 1));
         if (!field) {
-            consoleLine("ReserveButtonsMessage: " + reader.error());
-            return;
+            result.error = reader.error();
+            return result;
         }
         auto name = NameField::read(*field);
         if (!name) {
-            consoleLine("ReserveButtonsMessage: reserve button " + std::to_string(button + 1) + " name is not UTF-8");
-            return;
+            result.error = "reserve button " + std::to_string(button + 1) + " name is not UTF-8";
+            return result;
         }
-        DataCenter::reserveButtons[button] = std::move(*name);
+        result.names.push_back(std::move(*name));
     }
-    const auto& names = DataCenter::reserveButtons;
-    consoleLine("预留按钮名称: " + names[0] + ", " + names[1] + ", " + names[2]);
+    return result;
 }
+
+void ReserveButtonsMessage::deliver(ReportSink& sink) const { sink.onReserveButtonNames(decode()); }
 
 } // namespace korvell

@@ -2,6 +2,9 @@
 
 #include "core/protocol/v1/message.h"
 
+#include <string>
+#include <vector>
+
 namespace korvell {
 
 // The names of the three reserve buttons, 20-byte UTF-8 fields; an empty name
@@ -12,9 +15,17 @@ public:
     static constexpr std::size_t kPayloadLength = 60;
     static constexpr std::size_t kNameSize = 20;
 
+    struct Names {
+        // The names read, button 1 first, up to the first fault.
+        std::vector<std::string> names;
+        // Why the reading stopped before the third name.
+        std::optional<std::string> error;
+    };
+
     explicit ReserveButtonsMessage(Bytes frame) : Message(kCode, kPayloadLength, std::move(frame)) {}
 
-    void receive() override;
+    Names decode() const;
+    void deliver(ReportSink& sink) const override;
     std::string_view name() const override { return "ReserveButtonsMessage"; }
 };
 

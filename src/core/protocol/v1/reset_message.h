@@ -9,10 +9,7 @@ class ResetMessage : public ValueMessage {
 public:
     static constexpr std::uint8_t kCode = 15;
 
-    ResetMessage() : ValueMessage(kCode, 1) {}
-
-protected:
-    int value() const override { return 0; }
+    ResetMessage() : ValueMessage(kCode, 1, 0) {}
 };
 
 } // namespace korvell

@@ -11,10 +11,7 @@ public:
 
     const int modeIndex; // 0..5
 
-    explicit SaveMessage(int modeIndex) : ValueMessage(kCode, 1), modeIndex(modeIndex) {}
-
-protected:
-    int value() const override { return modeIndex; }
+    explicit SaveMessage(int modeIndex) : ValueMessage(kCode, 1, modeIndex), modeIndex(modeIndex) {}
 };
 
 } // namespace korvell

@@ -9,10 +9,7 @@ class SourceMessage : public ValueMessage {
 public:
     static constexpr std::uint8_t kCode = 5;
 
-    SourceMessage() : ValueMessage(kCode, 1) {}
-
-protected:
-    int value() const override;
+    explicit SourceMessage(int source) : ValueMessage(kCode, 1, source) {}
 };
 
 } // namespace korvell

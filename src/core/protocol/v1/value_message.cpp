@@ -7,7 +7,7 @@ namespace korvell {
 Bytes ValueMessage::payload() const
 {
     ByteWriter writer(payloadLength());
-    writer.saturated(value(), payloadLength(), isSigned());
+    writer.saturated(_value, payloadLength(), _signed);
     return std::move(writer).result();
 }
 

@@ -4,17 +4,22 @@
 
 namespace korvell {
 
-// A command whose payload is one value, read from the store (or constant) when
-// the frame is built, sent big-endian in a fixed number of bytes.
+// A command whose payload is one value, given when the message is made, sent
+// big-endian in a fixed number of bytes.
 class ValueMessage : public Message {
 public:
     Bytes payload() const override;
 
 protected:
-    ValueMessage(std::uint8_t code, std::size_t width) : Message(code, width) {}
-    virtual int value() const = 0;
-    // Whether value() travels in two's complement; out-of-range values saturate either way.
-    virtual bool isSigned() const { return false; }
+    // A signed value travels in two's complement; out-of-range values saturate either way.
+    ValueMessage(std::uint8_t code, std::size_t width, int value, bool isSigned = false)
+        : Message(code, width), _value(value), _signed(isSigned)
+    {
+    }
+
+private:
+    int _value;
+    bool _signed;
 };
 
 } // namespace korvell

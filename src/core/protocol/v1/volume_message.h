@@ -8,12 +8,12 @@ namespace korvell {
 class VolumeMessage : public ChannelValueMessage {
 public:
     static constexpr std::uint8_t kCodeBase = 16;
+    static constexpr int kCentibelsPerStep = 25;
 
-    explicit VolumeMessage(int channel) : ChannelValueMessage(kCodeBase, channel, 1) {}
-
-protected:
-    int value() const override;
-    bool isSigned() const override { return true; }
+    // volume in 0.01 dB, as stored.
+    VolumeMessage(int channel, int volume) : ChannelValueMessage(kCodeBase, channel, 1, volume / kCentibelsPerStep, true)
+    {
+    }
 };
 
 } // namespace korvell

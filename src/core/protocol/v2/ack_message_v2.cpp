@@ -1,19 +1,15 @@
 #include "core/protocol/v2/ack_message_v2.h"
 
-#include "core/bus/topic_bus.h"
-#include "core/bus/topics.h"
-#include "core/util/console.h"
-
-#include <string>
+#include "core/protocol/report_sink.h"
 
 namespace korvell {
 
-void AckMessageV2::receive()
+AckMessageV2::Acknowledgement AckMessageV2::decode() const
 {
     const Bytes body = payload();
-    const int first = body.empty() ? kCode : body.front();
-    consoleLine("AckMessageV2 " + std::to_string(first));
-    TopicBus::instance().publish(topics::kImport, first);
+    return Acknowledgement{body.empty() ? kCode : body.front()};
 }
+
+void AckMessageV2::deliver(ReportSink& sink) const { sink.onImportAcknowledged(decode()); }
 
 } // namespace korvell

@@ -1,7 +1,5 @@
 #include "core/protocol/v2/device_record.h"
 
-#include "core/store/data_center.h"
-
 #include <array>
 #include <string>
 
@@ -28,14 +26,14 @@ bool readNames(ByteReader& reader, std::array<std::string, kOutputCount>& names,
 
 } // namespace
 
-void DeviceRecord::encode(ByteWriter& writer)
+void DeviceRecord::encode(ByteWriter& writer, const DeviceParameterSet& set)
 {
-    writer.unsignedByte(DataCenter::source);
-    writer.byte(DataCenter::bluetoothSlave ? 1 : 0);
-    writer.unsignedByte(DataCenter::savedModes);
-    for (const std::string& name : DataCenter::inputNames)
+    writer.unsignedByte(set.source);
+    writer.byte(set.bluetoothSlave ? 1 : 0);
+    writer.unsignedByte(set.savedModes);
+    for (const std::string& name : set.inputNames)
         NameField::write(writer, name);
-    for (const std::string& name : DataCenter::outputNames)
+    for (const std::string& name : set.outputNames)
         NameField::write(writer, name);
 }
 

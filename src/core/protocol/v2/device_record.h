@@ -23,7 +23,7 @@ public:
     static constexpr std::size_t kSize = kOutputNames + kOutputCount * NameField::kChannelNameSize;
     static_assert(kOutputNames == 163 && kSize == 323);
 
-    static void encode(ByteWriter& writer);
+    static void encode(ByteWriter& writer, const DeviceParameterSet& set);
     // Reads the record into set, field by field; false (with the reader's
     // error) at the first missing field or at a name that is not UTF-8.
     static bool decode(ByteReader& reader, DeviceParameterSet& set);

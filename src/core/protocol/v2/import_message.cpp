@@ -2,42 +2,42 @@
 
 #include "core/protocol/v2/device_record.h"
 #include "core/protocol/v2/mode_record.h"
-#include "core/store/data_center.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace korvell {
 
-ImportMessage::ImportMessage(int slice) : MessageV2(kCode), slice(slice)
+namespace {
+int checkedSlice(int slice)
 {
-    if (slice < 0 || slice >= kSliceCount)
+    if (slice < 0 || slice >= ImportMessage::kSliceCount)
         throw std::out_of_range("import slice out of range: " + std::to_string(slice));
+    return slice;
+}
+} // namespace
+
+ImportMessage::ImportMessage(int slice, const DeviceParameterSet& set)
+    : MessageV2(kCode), slice(checkedSlice(slice)),
+      _payload(slice < kModeSliceCount ? modeSlice(slice, set) : deviceSlice(slice, set))
+{
 }
 
-Bytes ImportMessage::payload() const
+Bytes ImportMessage::modeSlice(int slice, const DeviceParameterSet& set)
 {
-    if (!_cachedPayload)
-        _cachedPayload = slice < kModeSliceCount ? createSlice1(slice) : createSlice2(slice);
-    return *_cachedPayload;
-}
-
-Bytes ImportMessage::createSlice1(int modeSlice) const
-{
-    const int protocolVersion = DataCenter::protocolVersion;
-    ByteWriter writer(kRecordOffset + ModeRecord::size(protocolVersion));
+    ByteWriter writer(kRecordOffset + ModeRecord::size(set.protocolVersion));
     writer.byte(kCode);
-    writer.byte(modeSlice);
-    ModeRecord::encode(writer, DataCenter::modes[modeSlice], modeSlice, protocolVersion);
+    writer.byte(slice);
+    ModeRecord::encode(writer, set.modes[static_cast<std::size_t>(slice)], slice, set.protocolVersion);
     return std::move(writer).result();
 }
 
-Bytes ImportMessage::createSlice2(int deviceSlice) const
+Bytes ImportMessage::deviceSlice(int slice, const DeviceParameterSet& set)
 {
     ByteWriter writer(kRecordOffset + DeviceRecord::kSize);
     writer.byte(kCode);
-    writer.byte(deviceSlice);
-    DeviceRecord::encode(writer);
+    writer.byte(slice);
+    DeviceRecord::encode(writer, set);
     return std::move(writer).result();
 }
 

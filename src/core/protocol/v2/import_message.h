@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/protocol/v2/message_v2.h"
+#include "core/store/device_parameter_set.h"
 #include "core/store/limits.h"
-
-#include <optional>
 
 namespace korvell {
 
-// One of the eight slices that write the store into the DSP: slices 0..5 carry
-// the stored sets of modes 1..6 (ModeRecord), slices 6 and 7 the device record.
-// Payload: code 2, slice, record. The payload is composed once and kept, so the
-// length, the logged frame and the sent frame carry the same bytes.
+// One of the eight slices that write a parameter set into the DSP: slices 0..5
+// carry the stored sets of modes 1..6 (ModeRecord, in the set's protocol
+// version), slices 6 and 7 the device record. Payload: code 2, slice, record.
+// The payload is composed when the message is made, so the length, the logged
+// frame and the sent frame carry the same bytes.
 class ImportMessage : public MessageV2 {
 public:
     static constexpr std::uint8_t kCode = 2;
@@ -22,16 +22,16 @@ public:
     const int slice; // 0..7
 
     // Throws std::out_of_range for a slice outside 0..7.
-    explicit ImportMessage(int slice);
+    ImportMessage(int slice, const DeviceParameterSet& set);
 
-    Bytes payload() const override;
+    Bytes payload() const override { return _payload; }
     std::string_view name() const override { return "ImportMessage"; }
 
 private:
-    Bytes createSlice1(int modeSlice) const;
-    Bytes createSlice2(int deviceSlice) const;
+    static Bytes modeSlice(int slice, const DeviceParameterSet& set);
+    static Bytes deviceSlice(int slice, const DeviceParameterSet& set);
 
-    mutable std::optional<Bytes> _cachedPayload;
+    Bytes _payload;
 };
 
 } // namespace korvell

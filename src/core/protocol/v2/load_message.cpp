@@ -1,19 +1,15 @@
 #include "core/protocol/v2/load_message.h"
 
-#include "core/bus/topic_bus.h"
-#include "core/bus/topics.h"
-#include "core/history/history.h"
 #include "core/protocol/byte_reader.h"
 #include "core/protocol/v2/device_record.h"
 #include "core/protocol/v2/mode_record.h"
+#include "core/protocol/report_sink.h"
 #include "core/protocol/wire.h"
-#include "core/store/data_center.h"
 #include "core/store/device_parameter_set.h"
 #include "core/util/console.h"
 
 #include <string>
 #include <type_traits>
-#include <utility>
 
 namespace korvell {
 
@@ -58,60 +54,20 @@ std::size_t LoadMessage::bodySize(int protocolVersion)
     return kHeaderSize + kModeCount * ModeRecord::size(protocolVersion) + tailSize(protocolVersion);
 }
 
-void LoadMessage::interceptNext(Interceptor handler) { _interceptor = std::move(handler); }
-
-void LoadMessage::stopIntercepting() { _interceptor = nullptr; }
-
-void LoadMessage::reportDamaged()
+LoadMessage::Outcome LoadMessage::decodeInto(DeviceParameterSet& set) const
 {
-    if (_interceptor) {
-        Interceptor handler = std::exchange(_interceptor, nullptr);
-        consoleLine("LoadMessage: the download's checksum failed; the download is not usable");
-        handler(std::nullopt);
-        return;
-    }
-    consoleLine("LoadMessage: the download's checksum failed; nothing was stored");
-    TopicBus::instance().publish(topics::kDownloadFailed, topics::kDownloadDamaged);
-}
-
-void LoadMessage::receive()
-{
-    consoleLine("接收初始化参数");
     const Bytes body = payload();
     ByteReader reader(body);
-    if (_interceptor) {
-        // Read for a comparison: the console's values stay as they are. Fields
-        // the download does not carry (mixing, for protocol version 1) read as
-        // the console's, so they never show as a difference.
-        Interceptor handler = std::exchange(_interceptor, nullptr);
-        DeviceParameterSet set = DeviceParameterSet::fromStore();
-        if (!decode(reader, set)) {
-            consoleLine("LoadMessage: " + reader.error() + "; the download is not usable");
-            handler(std::nullopt);
-            return;
-        }
-        handler(std::move(set));
-        return;
-    }
-    // Decoded over the stored values, so a broken body keeps what was read
-    // before the fault and leaves the rest as it was.
-    DeviceParameterSet set = DeviceParameterSet::storedValues();
-    const bool complete = decode(reader, set);
-    set.writeToStore();
-    if (!complete) {
-        consoleLine("LoadMessage: " + reader.error() + "; the download stops here");
-        // The working set is not replaced; the index follows the bytes read.
-        DataCenter::activeIndex = set.activeIndex;
-        TopicBus::instance().publish(topics::kDownloadFailed, topics::kDownloadIncomplete);
-        return;
-    }
-    DataCenter::selectMode(set.activeIndex);
-    if (reader.remaining() > 0)
-        consoleLine("LoadMessage: " + std::to_string(reader.remaining()) + " bytes after the active mode ignored");
-    History::reset(History::ResetReason::Download);
-    TopicBus::instance().publish(topics::kConnection, 3);
-    TopicBus::instance().publish(topics::kDataUpdated, 0);
+    Outcome outcome;
+    outcome.complete = decode(reader, set);
+    if (outcome.complete)
+        outcome.unreadBytes = reader.remaining();
+    else
+        outcome.error = reader.error();
+    return outcome;
 }
+
+void LoadMessage::deliver(ReportSink& sink) const { sink.onDownload(*this); }
 
 bool LoadMessage::decodeHeader(ByteReader& reader, DeviceParameterSet& set)
 {

@@ -4,23 +4,20 @@
 #include "core/protocol/v2/message_v2.h"
 #include "core/store/device_parameter_set.h"
 
-#include <functional>
-#include <optional>
+#include <string>
 
 namespace korvell {
 
-// The DSP's complete parameter set, sent once after a connection is accepted.
-// receive() decodes it into the store, selects the DSP's active mode and
-// announces the download ("kite-topic-connection" 3, "kite-topic-data-updated" 0).
+// The DSP's complete parameter set, sent once after a connection is accepted. It
+// decodes into a DeviceParameterSet; the receiver chooses which one.
 //
 // Body: header (below), six mode records (ModeRecord), device record
 // (DeviceRecord), reserve-button states (not with protocol version 1), active
 // mode index. The body is read strictly in sequence; a body that ends early or
-// carries a name that is not UTF-8 stops the decoding with a logged error: what
-// was read stays stored (the mode number of each record read becomes the active
-// index, as the complete download's last byte would), nothing after it
-// changes, no mode is selected and "kite-topic-download-failed"
-// kDownloadIncomplete is published instead of the announcements.
+// carries a name that is not UTF-8 stops the decoding with the reader's error:
+// what was read stays in the set (the mode number of each record read becomes
+// the active index, as the complete download's last byte would) and nothing
+// after it changes.
 class LoadMessage : public MessageV2 {
 public:
     static constexpr std::uint8_t kCode = 0;
@@ -45,31 +42,23 @@ public:
     static std::size_t tailSize(int protocolVersion);
     static std::size_t bodySize(int protocolVersion);
 
-    // Gets a download read for a check of the device: the whole set, or none
-    // when the body is broken. The store is not touched and nothing is announced.
-    using Interceptor = std::function<void(std::optional<DeviceParameterSet>)>;
-
-    // The next download goes to handler instead of the store (once).
-    static void interceptNext(Interceptor handler);
-    static void stopIntercepting();
-    static bool intercepting() { return static_cast<bool>(_interceptor); }
-
-    // A download frame arrived with a wrong checksum: a check of the device
-    // gets none; otherwise "kite-topic-download-failed" kDownloadDamaged is
-    // published (the home screen says so and closes the link).
-    static void reportDamaged();
+    struct Outcome {
+        bool complete = false;
+        std::string error;          // why the decoding stopped, when not complete
+        std::size_t unreadBytes = 0; // bytes after the active mode index, when complete
+    };
 
     explicit LoadMessage(Bytes frame) : MessageV2(kCode, std::move(frame)) {}
 
-    void receive() override;
+    // Reads the body over set, field by field, up to the first fault; fields the
+    // body does not carry (mixing, for protocol version 1) keep their values.
+    Outcome decodeInto(DeviceParameterSet& set) const;
+    void deliver(ReportSink& sink) const override;
     std::string_view name() const override { return "LoadMessage"; }
 
 private:
-    // Reads the body over set, field by field, up to the first fault.
     static bool decode(ByteReader& reader, DeviceParameterSet& set);
     static bool decodeHeader(ByteReader& reader, DeviceParameterSet& set);
-
-    static inline Interceptor _interceptor;
 };
 
 } // namespace korvell

@@ -1,8 +1,8 @@
 #include "core/protocol/v2/message_v2.h"
 
-#include "core/models/device.h"
 #include "core/protocol/v2/ack_message_v2.h"
 #include "core/protocol/v2/load_message.h"
+#include "core/protocol/report_sink.h"
 #include "core/util/console.h"
 
 #include <algorithm>
@@ -75,7 +75,7 @@ Bytes MessageV2::build() const
     return frame;
 }
 
-Message::Parsed MessageV2::parseFrom(ByteView bytes)
+Message::Parsed MessageV2::parseFrom(ByteView bytes, ReportSink& sink)
 {
     if (bytes.size() < minLength) {
         if (consoleVerbose())
@@ -101,7 +101,7 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes)
         return {nullptr, bytesBeforeNextStart(bytes)};
     }
     if (bytes.size() < frameLength) {
-        handleInitProgress(bytes);
+        handleInitProgress(bytes, sink);
         // Once per notification while a download arrives.
         if (consoleVerbose())
             consoleLine("v2: length <");
@@ -114,12 +114,12 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes)
         // A damaged download is a failure, never a finished initialisation
         // over a store that was not filled.
         if (parseCode(frame) == LoadMessage::kCode)
-            LoadMessage::reportDamaged();
+            sink.onDamagedDownload();
         return {nullptr, frameLength};
     }
     // The last step of the progress (and "kite-topic-init-finished") only for
     // a frame whose checksum holds.
-    handleInitProgress(bytes);
+    handleInitProgress(bytes, sink);
     return {from(frame), frameLength};
 }
 
@@ -144,14 +144,14 @@ std::size_t MessageV2::parseBodyLength(ByteView bytes)
 
 std::uint8_t MessageV2::parseCode(ByteView bytes) { return bytes[kCodeOffset]; }
 
-void MessageV2::handleInitProgress(ByteView bytes)
+void MessageV2::handleInitProgress(ByteView bytes, ReportSink& sink)
 {
     if (bytes.size() <= kCodeOffset || parseCode(bytes) != LoadMessage::kCode)
         return;
     const std::size_t total = parseBodyLength(bytes) + kHeaderLength;
     // Bytes of a following frame are not part of this download.
     const std::size_t received = std::min(bytes.size(), total);
-    Device::setInitProgress(static_cast<int>(total), static_cast<int>(received));
+    sink.onDownloadProgress(static_cast<int>(total), static_cast<int>(received));
 }
 
 } // namespace korvell

@@ -26,13 +26,13 @@ public:
     Bytes build() const override;
 
     // A version-2 frame (first byte 0xFA) at the front of the receive buffer.
-    static Parsed parseFrom(ByteView bytes);
+    static Parsed parseFrom(ByteView bytes, ReportSink& sink);
     // LoadMessage for code 0, AckMessageV2 for code 1, otherwise null.
     static std::unique_ptr<Message> from(ByteView frame);
     static std::size_t parseBodyLength(ByteView bytes);
     static std::uint8_t parseCode(ByteView bytes);
-    // While a download frame arrives, reports how much of it the buffer holds.
-    static void handleInitProgress(ByteView bytes);
+    // While a download frame arrives, reports to sink how much of it the buffer holds.
+    static void handleInitProgress(ByteView bytes, ReportSink& sink);
 
 protected:
     explicit MessageV2(std::uint8_t code) : Message(code, 0) {}
