@@ -24,7 +24,10 @@ public:
     double progress = 0.0;
 
     void onReply(const ReplyMessage::Reply&) override {}
-    void onIdentity(const DeviceMessage::Identity& identity) override { set.protocolVersion = identity.protocolVersion; }
+    void onIdentity(const DeviceMessage::Identity& identity) override
+    {
+        set.protocolVersion = identity.protocolVersion;
+    }
     void onBandMask(const EqualizerMaskMessage::BandMaskReport& report) override
     {
         if (report.output < 0 || report.output >= kOutputCount)

@@ -44,6 +44,21 @@ KeyedDebouncer::Action bandSender(int channel, int band, int EqualizerModel::*fi
     };
 }
 
+KeyedDebouncer::Action gainSender(int channel, int band)
+{
+    return bandSender<EqualizerGainMessage, GainMessage>(channel, band, &EqualizerModel::gain);
+}
+
+KeyedDebouncer::Action frequencySender(int channel, int band)
+{
+    return bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band, &EqualizerModel::frequency);
+}
+
+KeyedDebouncer::Action qSender(int channel, int band)
+{
+    return bandSender<EqualizerQValueMessage, QValueMessage>(channel, band, &EqualizerModel::qValue);
+}
+
 // Runs edit on each stored band of channels that exists.
 template <typename Edit>
 void editBands(const std::vector<int>& channels, int band, Edit edit)
@@ -125,7 +140,7 @@ void Equalizer::_storeGain(const std::vector<int>& channels, int band, int store
         model.gain = stored;
         _updateValid(channel, band, stored);
         if (send)
-            _gainTimers.trigger({channel, band}, bandSender<EqualizerGainMessage, GainMessage>(channel, band, &EqualizerModel::gain));
+            _gainTimers.trigger({channel, band}, gainSender(channel, band));
     });
 }
 
@@ -160,8 +175,7 @@ void Equalizer::_storeFrequency(const std::vector<int>& channels, int band, int 
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.frequency = frequency;
         if (send)
-            _frequencyTimers.trigger({channel, band},
-                                     bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band, &EqualizerModel::frequency));
+            _frequencyTimers.trigger({channel, band}, frequencySender(channel, band));
     });
 }
 
@@ -186,7 +200,7 @@ void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
     consoleLine(bandText(channels, band) + " " + realText(q));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.qValue = *stored;
-        _qTimers.trigger({channel, band}, bandSender<EqualizerQValueMessage, QValueMessage>(channel, band, &EqualizerModel::qValue));
+        _qTimers.trigger({channel, band}, qSender(channel, band));
     });
     _notifyBand(band);
 }

@@ -39,7 +39,8 @@ void Volume::setMaster(double v)
     const EditScope scope({ParameterId{Parameter::MasterVolume}}, true);
     DataCenter::activeMode.masterVolume = *stored;
     notify();
-    _masterTimer.trigger({}, [] { MessageCenter::sendMessage(MasterVolumeMessage(DataCenter::activeMode.masterVolume)); });
+    _masterTimer.trigger({},
+                         [] { MessageCenter::sendMessage(MasterVolumeMessage(DataCenter::activeMode.masterVolume)); });
 }
 
 } // namespace korvell

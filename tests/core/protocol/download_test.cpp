@@ -111,7 +111,8 @@ TEST_P(Download, ARoutedDownloadFillsASeparateSetAndLeavesTheStoreUntouched)
     const ModeModel workingBefore = DataCenter::activeMode;
 
     std::optional<std::optional<DeviceParameterSet>> checked;
-    ReportApplier::instance().routeNextDownload([&](std::optional<DeviceParameterSet> set) { checked = std::move(set); });
+    ReportApplier::instance().routeNextDownload(
+        [&](std::optional<DeviceParameterSet> set) { checked = std::move(set); });
     receiveInNotifications(frameV2(testing::encodeDownloadBody(state)));
 
     ASSERT_TRUE(checked.has_value());

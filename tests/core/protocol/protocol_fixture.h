@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,15 @@ inline Bytes fromHex(std::string_view text)
         }
     }
     return bytes;
+}
+
+// The parts one after the other, as one notification.
+inline Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 // A version-1 device frame: 0xEF, code, length, payload, checksum.

@@ -21,7 +21,8 @@ public:
     const int phase;   // the input's phase, 1 = inverted
 
     MixMessage(int kind, int inputIndex, int outputIndex, int percent, int phase)
-        : Message(kCode, 4), kind(kind), inputIndex(inputIndex), outputIndex(outputIndex), percent(percent), phase(phase)
+        : Message(kCode, 4), kind(kind), inputIndex(inputIndex), outputIndex(outputIndex), percent(percent),
+          phase(phase)
     {
     }
 

@@ -11,7 +11,8 @@ public:
     static constexpr int kCentibelsPerStep = 25;
 
     // volume in 0.01 dB, as stored.
-    VolumeMessage(int channel, int volume) : ChannelValueMessage(kCodeBase, channel, 1, volume / kCentibelsPerStep, true)
+    VolumeMessage(int channel, int volume)
+        : ChannelValueMessage(kCodeBase, channel, 1, volume / kCentibelsPerStep, true)
     {
     }
 };

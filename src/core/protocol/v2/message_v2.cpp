@@ -101,7 +101,7 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes, ReportSink& sink)
         return {nullptr, bytesBeforeNextStart(bytes)};
     }
     if (bytes.size() < frameLength) {
-        handleInitProgress(bytes, sink);
+        reportDownloadProgress(bytes, sink);
         // Once per notification while a download arrives.
         if (consoleVerbose())
             consoleLine("v2: length <");
@@ -119,7 +119,7 @@ Message::Parsed MessageV2::parseFrom(ByteView bytes, ReportSink& sink)
     }
     // The last step of the progress (and "kite-topic-init-finished") only for
     // a frame whose checksum holds.
-    handleInitProgress(bytes, sink);
+    reportDownloadProgress(bytes, sink);
     return {from(frame), frameLength};
 }
 
@@ -144,7 +144,7 @@ std::size_t MessageV2::parseBodyLength(ByteView bytes)
 
 std::uint8_t MessageV2::parseCode(ByteView bytes) { return bytes[kCodeOffset]; }
 
-void MessageV2::handleInitProgress(ByteView bytes, ReportSink& sink)
+void MessageV2::reportDownloadProgress(ByteView bytes, ReportSink& sink)
 {
     if (bytes.size() <= kCodeOffset || parseCode(bytes) != LoadMessage::kCode)
         return;

@@ -32,7 +32,7 @@ public:
     static std::size_t parseBodyLength(ByteView bytes);
     static std::uint8_t parseCode(ByteView bytes);
     // While a download frame arrives, reports to sink how much of it the buffer holds.
-    static void handleInitProgress(ByteView bytes, ReportSink& sink);
+    static void reportDownloadProgress(ByteView bytes, ReportSink& sink);
 
 protected:
     explicit MessageV2(std::uint8_t code) : Message(code, 0) {}
