@@ -6,7 +6,7 @@
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
 #include "core/preset/preset_codec.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 
@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
 
     // Everything loaded goes to the DSP without wrapping or overrunning a field.
+    const DeviceParameterSet stored = DeviceParameterSet::storedValues();
     for (int slice = 0; slice < ImportMessage::kSliceCount; ++slice)
-        if (ImportMessage(slice).data().empty())
+        if (ImportMessage(slice, stored).data().empty())
             __builtin_trap();
     return 0;
 }

@@ -13,8 +13,9 @@
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
 #include "core/models/keyed_debouncer.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 
@@ -80,6 +81,7 @@ void BM_ImportAgainstThePacingLimit(benchmark::State& state)
     Scheduler::setCurrent(&scheduler);
     DataCenter::restoreDefaults();
     MessageCenter::clearBuffer();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     Device::instance();
 
@@ -117,12 +119,12 @@ void BM_ImportAgainstThePacingLimit(benchmark::State& state)
         TopicSubscription acks(topics::kImport, [&](int) {
             ++acknowledged;
             if (acknowledged < ImportMessage::kSliceCount)
-                MessageCenter::sendMessage(ImportMessage(acknowledged));
+                MessageCenter::sendMessage(ImportMessage(acknowledged, DeviceParameterSet::storedValues()));
             else
                 loop.quit();
         });
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        MessageCenter::sendMessage(ImportMessage(0));
+        MessageCenter::sendMessage(ImportMessage(0, DeviceParameterSet::storedValues()));
         loop.exec();
         if (acknowledged != ImportMessage::kSliceCount || writes.size() < 2) {
             state.SkipWithError("the import did not finish");
@@ -162,6 +164,7 @@ void BM_ImportAgainstThePacingLimit(benchmark::State& state)
 
     setConsoleSink(previous);
     KeyedDebouncer::cancelAllPending();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     BluetoothLE::setPlatformChannel(nullptr);
     MessageCenter::clearBuffer();

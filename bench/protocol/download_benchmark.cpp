@@ -2,11 +2,12 @@
 // 20-byte notifications the link delivers, and decoding it into the store.
 
 #include "core/protocol/byte_writer.h"
-#include "core/protocol/message/message.h"
-#include "core/protocol/message2/device_record.h"
-#include "core/protocol/message2/load_message.h"
-#include "core/protocol/message2/mode_record.h"
+#include "core/protocol/v1/message.h"
+#include "core/protocol/v2/device_record.h"
+#include "core/protocol/v2/load_message.h"
+#include "core/protocol/v2/mode_record.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
 
@@ -53,7 +54,7 @@ Bytes downloadFrame()
     body.zeros(LoadMessage::kModeRecords - LoadMessage::kPairLimits);
     for (int k = 0; k < kModeCount; ++k)
         ModeRecord::encode(body, DataCenter::modes[k], k, kProtocolVersion);
-    DeviceRecord::encode(body);
+    DeviceRecord::encode(body, DeviceParameterSet::storedValues());
     body.byte(0); // reserve buttons
     body.byte(2); // active mode
     if (body.size() != LoadMessage::bodySize(kProtocolVersion))
@@ -81,6 +82,7 @@ std::vector<Bytes> notificationsOf(const Bytes& frame)
 
 void receiveDownloads(benchmark::State& state, const Bytes& frame, const std::vector<Bytes>& notifications)
 {
+    ReportApplier::instance().reset();
     for (auto _ : state) {
         DataCenter::activeIndex = 0;
         for (const Bytes& notification : notifications)

@@ -4,6 +4,7 @@
 #include "ble/virtual_dsp/virtual_dsp_demo.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
+#include "core/session/report_applier.h"
 #include "core/util/build_version.h"
 #include "core/util/console.h"
 #include "core/util/start_up_heap.h"
@@ -101,6 +102,8 @@ int main(int argc, char* argv[])
         platform = std::make_unique<korvell::QtBluetoothChannel>();
     korvell::BluetoothLE::setPlatformChannel(platform.get());
     korvell::BluetoothLECommunicator::instance();
+    // What the DSP reports goes into the store.
+    korvell::ReportApplier::instance();
 
     // Timing the start-up: the run ends once the window is on the screen.
     std::unique_ptr<korvell::QuitWhenShown> quitWhenShown;

@@ -1,6 +1,6 @@
 #include "core/compare/parameter_comparison.h"
 
-#include "core/protocol/message2/mode_record.h"
+#include "core/protocol/v2/mode_record.h"
 #include "core/store/parameter_reader.h"
 
 namespace korvell {

@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/cross_over_message.h"
+#include "core/protocol/v1/cross_over_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/store/slope_order.h"
@@ -64,7 +64,9 @@ void CrossOver::_set(const std::vector<int>& channels, int value, Field field, K
         if (!indexInRange(channel, kOutputCount, "crossover channel"))
             continue;
         DataCenter::activeMode.crossOvers[channel].*field = value;
-        timers.trigger({channel}, [channel] { MessageCenter::sendMessage(CrossOverMessage(channel)); });
+        timers.trigger({channel}, [channel] {
+            MessageCenter::sendMessage(CrossOverMessage(channel, DataCenter::activeMode.crossOvers[channel]));
+        });
     }
     notify();
 }

@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/delay_message.h"
+#include "core/protocol/v1/delay_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -28,7 +28,9 @@ void Delay::set(const std::vector<int>& outputs, double x)
         if (!indexInRange(output, kOutputCount, "delay output"))
             continue;
         DataCenter::activeMode.delays[output] = *stored;
-        _delayTimers.trigger({output}, [output] { MessageCenter::sendMessage(DelayMessage(output)); });
+        _delayTimers.trigger({output}, [output] {
+            MessageCenter::sendMessage(DelayMessage(output, DataCenter::activeMode.delays[output]));
+        });
     }
     notify();
 }

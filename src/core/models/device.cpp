@@ -15,9 +15,9 @@
 #include "core/models/phase.h"
 #include "core/models/source.h"
 #include "core/models/volume.h"
-#include "core/protocol/message/bluetooth_slave_message.h"
-#include "core/protocol/message/init_message.h"
-#include "core/protocol/message/rename_message.h"
+#include "core/protocol/v1/bluetooth_slave_message.h"
+#include "core/protocol/v1/init_message.h"
+#include "core/protocol/v1/rename_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
@@ -92,7 +92,7 @@ void Device::_onConnection(int payload)
         break;
     case 2:
         // The greeting starts the authentication and identification exchange.
-        MessageCenter::sendMessage(InitMessage());
+        MessageCenter::sendMessage(InitMessage(LocalClock::now()));
         break;
     case 3:
         init();
@@ -266,7 +266,7 @@ void Device::_storeName(int kind, int i, const std::string& name)
     auto& names = kind == RenameMessage::kInputKind ? DataCenter::inputNames : DataCenter::outputNames;
     names[static_cast<std::size_t>(i)] = name;
     notify();
-    MessageCenter::sendMessage(RenameMessage(kind, i));
+    MessageCenter::sendMessage(RenameMessage(kind, i, names[static_cast<std::size_t>(i)]));
 }
 
 void Device::restoreInputName(int i, const std::string& text)
@@ -286,7 +286,7 @@ void Device::setBluetoothSlave(bool on)
     const EditScope scope({ParameterId{Parameter::BluetoothSlave}}, false);
     DataCenter::bluetoothSlave = on;
     notify();
-    MessageCenter::sendMessage(BluetoothSlaveMessage());
+    MessageCenter::sendMessage(BluetoothSlaveMessage(DataCenter::bluetoothSlave));
 }
 
 } // namespace korvell

@@ -5,7 +5,7 @@
 #include "core/history/history.h"
 #include "core/models/device.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/effect_message.h"
+#include "core/protocol/v1/effect_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -19,7 +19,7 @@ void Effect::set(int index)
     History::reset(History::ResetReason::ModeSwitch);
     Device::refresh();
     TopicBus::instance().publish(topics::kDataUpdated, 0);
-    MessageCenter::sendMessage(EffectMessage());
+    MessageCenter::sendMessage(EffectMessage(DataCenter::activeIndex));
 }
 
 void Effect::saveTo(int index)

@@ -3,12 +3,12 @@
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/models/selection.h"
-#include "core/protocol/message/equalizer_frequency_message.h"
-#include "core/protocol/message/equalizer_gain_message.h"
-#include "core/protocol/message/equalizer_q_value_message.h"
-#include "core/protocol/message/frequency_message.h"
-#include "core/protocol/message/gain_message.h"
-#include "core/protocol/message/q_value_message.h"
+#include "core/protocol/v1/equalizer_frequency_message.h"
+#include "core/protocol/v1/equalizer_gain_message.h"
+#include "core/protocol/v1/equalizer_q_value_message.h"
+#include "core/protocol/v1/frequency_message.h"
+#include "core/protocol/v1/gain_message.h"
+#include "core/protocol/v1/q_value_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
@@ -31,15 +31,32 @@ bool bandArgumentsValid(int channel, int band)
 constexpr int kWholeChannelProtocol = 1;
 
 // The send action of a band's timer: decides the message form when it fires.
+// The values are read from the store when the timer fires.
 template <typename ChannelMessage, typename BandMessage>
-KeyedDebouncer::Action bandSender(int channel, int band)
+KeyedDebouncer::Action bandSender(int channel, int band, int EqualizerModel::*field)
 {
-    return [channel, band] {
+    return [channel, band, field] {
+        const ChannelBands& bands = DataCenter::activeMode.equalizers.at(channel);
         if (DataCenter::protocolVersion == kWholeChannelProtocol)
-            MessageCenter::sendMessage(ChannelMessage(channel));
+            MessageCenter::sendMessage(ChannelMessage(channel, bands));
         else
-            MessageCenter::sendMessage(BandMessage(channel, band));
+            MessageCenter::sendMessage(BandMessage(channel, band, bands.at(band).*field));
     };
+}
+
+KeyedDebouncer::Action gainSender(int channel, int band)
+{
+    return bandSender<EqualizerGainMessage, GainMessage>(channel, band, &EqualizerModel::gain);
+}
+
+KeyedDebouncer::Action frequencySender(int channel, int band)
+{
+    return bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band, &EqualizerModel::frequency);
+}
+
+KeyedDebouncer::Action qSender(int channel, int band)
+{
+    return bandSender<EqualizerQValueMessage, QValueMessage>(channel, band, &EqualizerModel::qValue);
 }
 
 // Runs edit on each stored band of channels that exists.
@@ -123,7 +140,7 @@ void Equalizer::_storeGain(const std::vector<int>& channels, int band, int store
         model.gain = stored;
         _updateValid(channel, band, stored);
         if (send)
-            _gainTimers.trigger({channel, band}, bandSender<EqualizerGainMessage, GainMessage>(channel, band));
+            _gainTimers.trigger({channel, band}, gainSender(channel, band));
     });
 }
 
@@ -158,8 +175,7 @@ void Equalizer::_storeFrequency(const std::vector<int>& channels, int band, int 
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.frequency = frequency;
         if (send)
-            _frequencyTimers.trigger({channel, band},
-                                     bandSender<EqualizerFrequencyMessage, FrequencyMessage>(channel, band));
+            _frequencyTimers.trigger({channel, band}, frequencySender(channel, band));
     });
 }
 
@@ -184,7 +200,7 @@ void Equalizer::setQValue(const std::vector<int>& channels, int band, double q)
     consoleLine(bandText(channels, band) + " " + realText(q));
     editBands(channels, band, [&](int channel, EqualizerModel& model) {
         model.qValue = *stored;
-        _qTimers.trigger({channel, band}, bandSender<EqualizerQValueMessage, QValueMessage>(channel, band));
+        _qTimers.trigger({channel, band}, qSender(channel, band));
     });
     _notifyBand(band);
 }
@@ -216,11 +232,11 @@ void Equalizer::linkedSend()
         to = from;
     }
     if (gainChanged)
-        MessageCenter::sendMessage(EqualizerGainMessage(partner));
+        MessageCenter::sendMessage(EqualizerGainMessage(partner, target));
     if (frequencyChanged)
-        MessageCenter::sendMessage(EqualizerFrequencyMessage(partner));
+        MessageCenter::sendMessage(EqualizerFrequencyMessage(partner, target));
     if (qChanged)
-        MessageCenter::sendMessage(EqualizerQValueMessage(partner));
+        MessageCenter::sendMessage(EqualizerQValueMessage(partner, target));
 }
 
 void Equalizer::resetGains(const std::vector<int>& channels)
@@ -239,7 +255,7 @@ void Equalizer::resetGains(const std::vector<int>& channels)
             band.gain = 0;
             band.valid = 0;
         }
-        MessageCenter::sendMessage(EqualizerGainMessage(channel));
+        MessageCenter::sendMessage(EqualizerGainMessage(channel, DataCenter::activeMode.equalizers[channel]));
     }
     notify();
 }

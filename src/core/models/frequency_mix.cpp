@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/frequency_mix_message.h"
+#include "core/protocol/v1/frequency_mix_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -62,6 +62,6 @@ void FrequencyMix::setRear(double v)
         _store(kRear, *stored);
 }
 
-void FrequencyMix::send() { MessageCenter::sendMessage(FrequencyMixMessage()); }
+void FrequencyMix::send() { MessageCenter::sendMessage(FrequencyMixMessage(DataCenter::activeMode.frequencyMix)); }
 
 } // namespace korvell

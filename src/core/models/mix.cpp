@@ -2,8 +2,8 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/mix_mask_message.h"
-#include "core/protocol/message/mix_message.h"
+#include "core/protocol/v1/mix_mask_message.h"
+#include "core/protocol/v1/mix_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -41,6 +41,15 @@ bool inputInRange(const RouteTable& table, int input)
 {
     return indexInRange(input, static_cast<int>(table.inputs.size()), "route input");
 }
+
+// The route cell with its input's phase, as stored when the frame is built.
+MixMessage routeMessage(int kind, int input, int output)
+{
+    const RouteTable table = routeTable(kind);
+    return MixMessage(kind, input, output, table.matrix[input][output], table.inputs[input].phase);
+}
+
+MixMaskMessage mixMaskMessage() { return MixMaskMessage(DataCenter::activeMode.mixSources); }
 
 bool maskHas(int maskIndex, int bit) { return ((DataCenter::masks[maskIndex] >> bit) & 1) != 0; }
 } // namespace
@@ -100,7 +109,7 @@ void Mix::setPhase(int kind, int input, bool inverted)
         return;
     const EditScope scope({ParameterId{Parameter::InputPhase, -1, input, kind}}, false);
     table.inputs[input].phase = inverted ? 1 : 0;
-    MessageCenter::sendMessage(MixMessage(kind, input, 0));
+    MessageCenter::sendMessage(routeMessage(kind, input, 0));
     notify();
 }
 
@@ -115,7 +124,7 @@ void Mix::setPercentage(int kind, int input, int output, int percent)
     table.matrix[input][output] = percent;
     notify();
     _timers.trigger({kind, input, output},
-                    [kind, input, output] { MessageCenter::sendMessage(MixMessage(kind, input, output)); });
+                    [kind, input, output] { MessageCenter::sendMessage(routeMessage(kind, input, output)); });
 }
 
 void Mix::setMix(int slot, int source)
@@ -124,7 +133,7 @@ void Mix::setMix(int slot, int source)
         return;
     const EditScope scope({ParameterId{Parameter::MixSource, -1, slot}}, false);
     DataCenter::activeMode.mixSources[slot] = source;
-    MessageCenter::sendMessage(MixMaskMessage());
+    MessageCenter::sendMessage(mixMaskMessage());
     notify();
 }
 
@@ -134,7 +143,7 @@ void Mix::restoreMixSource(int slot, int source)
         return;
     const EditScope scope({ParameterId{Parameter::MixSource, -1, slot}}, false);
     DataCenter::activeMode.mixSources[slot] = source;
-    MessageCenter::sendMessage(MixMaskMessage());
+    MessageCenter::sendMessage(mixMaskMessage());
     notify();
 }
 
@@ -152,9 +161,9 @@ void Mix::removeMix(int slot)
         const int was = row[output];
         row[output] = 0;
         if (was > 0)
-            MessageCenter::sendMessage(MixMessage(kMixSlots, slot, output));
+            MessageCenter::sendMessage(routeMessage(kMixSlots, slot, output));
     }
-    MessageCenter::sendMessage(MixMaskMessage());
+    MessageCenter::sendMessage(mixMaskMessage());
     notify();
 }
 

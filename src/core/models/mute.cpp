@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/mute_message.h"
+#include "core/protocol/v1/mute_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -36,7 +36,7 @@ bool Mute::getSolo(int output) const
 void Mute::_send(int output, int muted)
 {
     DataCenter::mutes[output] = muted;
-    MessageCenter::sendMessage(MuteMessage(output));
+    MessageCenter::sendMessage(MuteMessage(output, muted));
 }
 
 void Mute::set(int output, bool muted)

@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/noise_message.h"
+#include "core/protocol/v1/noise_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
@@ -21,6 +21,9 @@ const NoiseModel& storedGate(int noise)
     }
     return DataCenter::activeMode.noises[Noise::limitIndex(noise)];
 }
+
+// The three gates as stored when the frame is built.
+void sendGates() { MessageCenter::sendMessage(NoiseMessage(DataCenter::activeMode.noises)); }
 } // namespace
 
 int Noise::isOn(int noise) const { return storedGate(noise).isOn; }
@@ -52,7 +55,7 @@ void Noise::setOn(int noise, bool on)
     const EditScope scope({ParameterId{Parameter::NoiseOn, -1, limitIndex(noise)}}, false);
     if (NoiseModel* gate = _gate(noise)) {
         gate->isOn = on ? 1 : 0;
-        MessageCenter::sendMessage(NoiseMessage());
+        sendGates();
         notify();
     }
 }
@@ -62,7 +65,7 @@ void Noise::setStandby(int noise, bool on)
     const EditScope scope({ParameterId{Parameter::NoiseStandby, -1, limitIndex(noise)}}, false);
     if (NoiseModel* gate = _gate(noise)) {
         gate->standby = on;
-        MessageCenter::sendMessage(NoiseMessage());
+        sendGates();
         notify();
     }
 }
@@ -76,7 +79,7 @@ void Noise::setValue(int noise, double value)
     const EditScope scope({ParameterId{Parameter::NoiseThreshold, -1, limitIndex(noise)}}, true);
     gate->value = *stored;
     notify();
-    _valueTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
+    _valueTimers.trigger({limitIndex(noise)}, sendGates);
 }
 
 void Noise::setTime(int noise, double time)
@@ -88,7 +91,7 @@ void Noise::setTime(int noise, double time)
     const EditScope scope({ParameterId{Parameter::NoiseTime, -1, limitIndex(noise)}}, true);
     gate->time = *stored;
     notify();
-    _timeTimers.trigger({limitIndex(noise)}, [] { MessageCenter::sendMessage(NoiseMessage()); });
+    _timeTimers.trigger({limitIndex(noise)}, sendGates);
 }
 
 } // namespace korvell

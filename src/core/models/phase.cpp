@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/phase_message.h"
+#include "core/protocol/v1/phase_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -23,7 +23,7 @@ void Phase::set(const std::vector<int>& outputs, bool inverted)
         if (!indexInRange(output, kOutputCount, "phase output"))
             continue;
         DataCenter::activeMode.phases[output] = inverted ? 1 : 0;
-        MessageCenter::sendMessage(PhaseMessage(output));
+        MessageCenter::sendMessage(PhaseMessage(output, DataCenter::activeMode.phases[output]));
     }
     notify();
 }

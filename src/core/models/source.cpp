@@ -2,7 +2,7 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/source_message.h"
+#include "core/protocol/v1/source_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -25,7 +25,7 @@ void Source::set(int source)
         return;
     const EditScope scope({ParameterId{Parameter::Source}}, false);
     DataCenter::source = source;
-    MessageCenter::sendMessage(SourceMessage());
+    MessageCenter::sendMessage(SourceMessage(DataCenter::source));
     notify();
 }
 

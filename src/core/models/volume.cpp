@@ -2,8 +2,8 @@
 
 #include "core/history/edit_scope.h"
 #include "core/models/editor_arguments.h"
-#include "core/protocol/message/master_volume_message.h"
-#include "core/protocol/message/volume_message.h"
+#include "core/protocol/v1/master_volume_message.h"
+#include "core/protocol/v1/volume_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -26,7 +26,9 @@ void Volume::setOutput(int output, double dB)
     const EditScope scope({ParameterId{Parameter::Volume, output}}, true);
     DataCenter::activeMode.volumes[output] = *stored;
     notify();
-    _timers.trigger({output}, [output] { MessageCenter::sendMessage(VolumeMessage(output)); });
+    _timers.trigger({output}, [output] {
+        MessageCenter::sendMessage(VolumeMessage(output, DataCenter::activeMode.volumes.at(output)));
+    });
 }
 
 void Volume::setMaster(double v)
@@ -37,7 +39,8 @@ void Volume::setMaster(double v)
     const EditScope scope({ParameterId{Parameter::MasterVolume}}, true);
     DataCenter::activeMode.masterVolume = *stored;
     notify();
-    _masterTimer.trigger({}, [] { MessageCenter::sendMessage(MasterVolumeMessage()); });
+    _masterTimer.trigger({},
+                         [] { MessageCenter::sendMessage(MasterVolumeMessage(DataCenter::activeMode.masterVolume)); });
 }
 
 } // namespace korvell

@@ -1,6 +1,7 @@
 #include "core/protocol/message_center.h"
 
 #include "core/link/communicator.h"
+#include "core/protocol/report_sink.h"
 #include "core/util/console.h"
 
 namespace korvell {
@@ -8,6 +9,26 @@ namespace korvell {
 namespace {
 // A consumed prefix shorter than this is left in place until the buffer runs empty.
 constexpr std::size_t kCompactionThreshold = 4096;
+
+// Where reports go while no sink is registered.
+class DroppingSink : public ReportSink {
+public:
+    void onReply(const ReplyMessage::Reply&) override {}
+    void onIdentity(const DeviceMessage::Identity&) override {}
+    void onBandMask(const EqualizerMaskMessage::BandMaskReport&) override {}
+    void onReserveButtonNames(const ReserveButtonsMessage::Names&) override {}
+    void onDownload(const LoadMessage&) override {}
+    void onDownloadProgress(int, int) override {}
+    void onDamagedDownload() override {}
+    void onImportAcknowledged(const AckMessageV2::Acknowledgement&) override {}
+};
+
+ReportSink& currentSink()
+{
+    static DroppingSink dropping;
+    ReportSink* sink = MessageCenter::reportSink();
+    return sink ? *sink : dropping;
+}
 } // namespace
 
 bool MessageCenter::sendMessage(const Message& message)
@@ -35,9 +56,9 @@ void MessageCenter::onReceive(const Bytes& bytes)
         else if (consoleVerbose())
             consoleLine("Message: none");
         if (message) {
-            // receive() may send, or even feed a new notification in: the buffer is
+            // The sink may send, or even feed a new notification in: the buffer is
             // already past this frame.
-            message->receive();
+            message->deliver(currentSink());
             continue;
         }
         // A dropped frame: the bytes behind it may hold the next one.
@@ -56,7 +77,7 @@ std::unique_ptr<Message> MessageCenter::_parseMessage()
         clearBuffer();
         return nullptr;
     }
-    Message::Parsed parsed = Message::parseFrom(bytes);
+    Message::Parsed parsed = Message::parseFrom(bytes, currentSink());
     _consume(parsed.consumed);
     if (parsed.message) {
         consoleLine("LEN: " + std::to_string(parsed.message->length()));

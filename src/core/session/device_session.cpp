@@ -7,14 +7,14 @@
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/link/session_password.h"
 #include "core/models/device.h"
-#include "core/protocol/message/authenticate_message.h"
-#include "core/protocol/message/effect_message.h"
-#include "core/protocol/message/password_message.h"
-#include "core/protocol/message/reserve1_message.h"
-#include "core/protocol/message/reserve2_message.h"
-#include "core/protocol/message/reserve3_message.h"
-#include "core/protocol/message/reset_message.h"
-#include "core/protocol/message/save_message.h"
+#include "core/protocol/v1/authenticate_message.h"
+#include "core/protocol/v1/effect_message.h"
+#include "core/protocol/v1/password_message.h"
+#include "core/protocol/v1/reserve1_message.h"
+#include "core/protocol/v1/reserve2_message.h"
+#include "core/protocol/v1/reserve3_message.h"
+#include "core/protocol/v1/reset_message.h"
+#include "core/protocol/v1/save_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 
@@ -112,7 +112,7 @@ ListenerHandle DeviceSession::import(ImportSequence::Progress onAcknowledged)
     return ListenerHandle([sequence] { sequence->stop(); });
 }
 
-void DeviceSession::sendActiveMode() { MessageCenter::sendMessage(EffectMessage()); }
+void DeviceSession::sendActiveMode() { MessageCenter::sendMessage(EffectMessage(DataCenter::activeIndex)); }
 
 bool DeviceSession::verify(DeviceVerification::Done done)
 {

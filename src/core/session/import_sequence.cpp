@@ -3,7 +3,7 @@
 #include "core/bus/topics.h"
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
 
 #include <utility>
@@ -21,7 +21,7 @@ int ImportSequence::pieces(int slice)
     if (slice < 0 || slice >= kSliceCount)
         return 0;
     constexpr auto kPiece = BluetoothLECommunicator::kPieceSize;
-    const std::size_t length = ImportMessage(slice).build().size();
+    const std::size_t length = ImportMessage(slice, DeviceParameterSet::storedValues()).build().size();
     return static_cast<int>((length + kPiece - 1) / kPiece);
 }
 
@@ -50,6 +50,10 @@ void ImportSequence::_onAcknowledged()
         Device::refresh();
 }
 
-void ImportSequence::_sendSlice(int slice) { MessageCenter::sendMessage(ImportMessage(slice)); }
+// Each slice is made from the store as it is when the slice goes out.
+void ImportSequence::_sendSlice(int slice)
+{
+    MessageCenter::sendMessage(ImportMessage(slice, DeviceParameterSet::storedValues()));
+}
 
 } // namespace korvell

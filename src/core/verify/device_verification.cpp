@@ -7,12 +7,13 @@
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/link/session_password.h"
 #include "core/models/device.h"
-#include "core/protocol/message/authenticate_message.h"
-#include "core/protocol/message/init_message.h"
-#include "core/protocol/message2/load_message.h"
+#include "core/protocol/v1/authenticate_message.h"
+#include "core/protocol/v1/init_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console.h"
+#include "core/util/local_clock.h"
 
 namespace korvell {
 
@@ -48,7 +49,8 @@ bool DeviceVerification::start(Done done)
     self._done = std::move(done);
     self._reading = true;
     consoleLine("VERIFY: reading the device");
-    LoadMessage::interceptNext([](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
+    ReportApplier::instance().routeNextDownload(
+        [](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
     self._stopTimer();
     const std::uint64_t serial = Scheduler::current().serial();
     self._timerScheduler = serial;
@@ -64,7 +66,7 @@ void DeviceVerification::_greet()
 {
     if (!_reading)
         return;
-    MessageCenter::sendMessage(InitMessage());
+    MessageCenter::sendMessage(InitMessage(LocalClock::now()));
     _armTimeout();
 }
 
@@ -158,7 +160,7 @@ void DeviceVerification::_endReading()
 {
     _reading = false;
     _stopTimer();
-    LoadMessage::stopIntercepting();
+    ReportApplier::instance().stopRouting();
 }
 
 void DeviceVerification::_finish(Result result)

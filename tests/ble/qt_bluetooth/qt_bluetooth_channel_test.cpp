@@ -10,8 +10,9 @@
 #include "core/bus/topics.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
-#include "core/protocol/message/init_message.h"
+#include "core/protocol/v1/init_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "core/util/local_clock.h"
@@ -220,6 +221,7 @@ protected:
         BluetoothLE::setPlatformChannel(channel.get());
         DataCenter::restoreDefaults();
         MessageCenter::clearBuffer();
+        ReportApplier::instance().reset();
         BluetoothLECommunicator::instance().reset();
         console = std::make_unique<ConsoleCapture>();
     }
@@ -233,6 +235,7 @@ protected:
                 std::fprintf(stderr, "mock log:\n%s\n", qPrintable(_mock->log()));
         }
         console.reset();
+        ReportApplier::instance().reset();
         BluetoothLECommunicator::instance().reset();
         BluetoothLE::setPlatformChannel(nullptr);
         channel.reset();
@@ -286,8 +289,8 @@ TEST_F(QtBluetoothEndToEnd, ScanConnectWriteIndicateDisconnect)
 
     // The DSP answers the greeting with "password correct", indicated back.
     LocalClock::setFixed(LocalDateTime{2024, 5, 17, 9, 30, 5});
-    const Bytes greeting = InitMessage().build();
-    ASSERT_TRUE(MessageCenter::sendMessage(InitMessage()));
+    const Bytes greeting = InitMessage(LocalClock::now()).build();
+    ASSERT_TRUE(MessageCenter::sendMessage(InitMessage(LocalClock::now())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !authenticate.empty(); }, kStepTimeoutMs));
     EXPECT_EQ(authenticate, std::vector<int>{1});
 

@@ -11,7 +11,7 @@
 #include "core/models/selection.h"
 #include "core/models/source.h"
 #include "core/models/volume.h"
-#include "core/protocol/message/save_message.h"
+#include "core/protocol/v1/save_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "end_to_end_fixture.h"

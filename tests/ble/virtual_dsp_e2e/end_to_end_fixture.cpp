@@ -6,9 +6,10 @@
 #include "core/models/device.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/models/selection.h"
-#include "core/protocol/message/authenticate_message.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v1/authenticate_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
 
@@ -24,6 +25,7 @@ void resetHost()
     DataCenter::restoreDefaults();
     Selection::reset();
     MessageCenter::clearBuffer();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     Bluetooth::available = false;
     LocalClock::setFixed(std::nullopt);
@@ -95,9 +97,9 @@ void EndToEndFixture::startImport()
     _import = TopicSubscription(topics::kImport, [this](int) {
         ++_importAcks;
         if (_importAcks < ImportMessage::kSliceCount)
-            MessageCenter::sendMessage(ImportMessage(_importAcks));
+            MessageCenter::sendMessage(ImportMessage(_importAcks, DeviceParameterSet::storedValues()));
     });
-    MessageCenter::sendMessage(ImportMessage(0));
+    MessageCenter::sendMessage(ImportMessage(0, DeviceParameterSet::storedValues()));
 }
 
 void EndToEndFixture::expectStoreMatchesDevice()

@@ -1,4 +1,4 @@
-#include "core/protocol/message/reset_message.h"
+#include "core/protocol/v1/reset_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
 #include "end_to_end_fixture.h"

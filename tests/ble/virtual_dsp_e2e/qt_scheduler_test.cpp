@@ -8,6 +8,7 @@
 #include "core/models/device.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 
@@ -30,6 +31,7 @@ TEST(VirtualDspOnQtTimers, DemoConnectsAndFillsTheStore)
     Scheduler::setCurrent(&scheduler);
     DataCenter::restoreDefaults();
     MessageCenter::clearBuffer();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     Device::instance();
 
@@ -55,6 +57,7 @@ TEST(VirtualDspOnQtTimers, DemoConnectsAndFillsTheStore)
     EXPECT_EQ(DataCenter::model, "KV-DSP16");
 
     KeyedDebouncer::cancelAllPending();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     BluetoothLE::setPlatformChannel(nullptr);
     MessageCenter::clearBuffer();

@@ -4,9 +4,9 @@
 #include "core/link/session_password.h"
 #include "core/models/equalizer.h"
 #include "core/models/volume.h"
-#include "core/protocol/message/effect_message.h"
-#include "core/protocol/message2/load_message.h"
+#include "core/protocol/v1/effect_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/verify/device_verification.h"
 
@@ -73,7 +73,7 @@ TEST_F(Verify, ConsoleAndDeviceAgreeAfterEditsAndNothingChanges)
     EXPECT_TRUE(DataCenter::activeMode == working);
     EXPECT_TRUE(DataCenter::modes == modes);
     EXPECT_TRUE(History::canUndo()) << "a check is no new working set";
-    EXPECT_FALSE(LoadMessage::intercepting());
+    EXPECT_FALSE(ReportApplier::instance().routing());
 }
 
 TEST_F(Verify, ValueChangedBehindTheConsoleShowsAsDifferenceAndTheConsoleKeepsItsOwn)
@@ -134,7 +134,7 @@ TEST_F(Verify, SendingTheConsoleValuesMakesTheDeviceTheConsole)
     startImport();
     settle();
     ASSERT_EQ(importAcks(), 8);
-    MessageCenter::sendMessage(EffectMessage());
+    MessageCenter::sendMessage(EffectMessage(DataCenter::activeIndex));
     settle();
     const auto again = verify();
     ASSERT_TRUE(again);
@@ -171,7 +171,7 @@ TEST_F(Verify, WithoutTheSessionsPasswordNothingIsTouched)
     EXPECT_EQ(result->outcome, Outcome::PasswordUnknown);
     EXPECT_TRUE(DataCenter::activeMode == working);
     EXPECT_FALSE(DataCenter::connected) << "a DSP that waits for a password hears nothing: the link ends";
-    EXPECT_FALSE(LoadMessage::intercepting());
+    EXPECT_FALSE(ReportApplier::instance().routing());
 }
 
 TEST_F(Verify, LinkDropDuringTheDownloadLeavesTheConsoleValues)
@@ -188,7 +188,7 @@ TEST_F(Verify, LinkDropDuringTheDownloadLeavesTheConsoleValues)
     EXPECT_FALSE(DataCenter::connected);
     EXPECT_TRUE(DataCenter::activeMode == working);
     EXPECT_TRUE(DataCenter::modes == modes);
-    EXPECT_FALSE(LoadMessage::intercepting());
+    EXPECT_FALSE(ReportApplier::instance().routing());
 
     // The next connection downloads into the store as always.
     connect();

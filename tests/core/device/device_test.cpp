@@ -14,9 +14,9 @@
 #include "core/models/phase.h"
 #include "core/models/source.h"
 #include "core/models/volume.h"
-#include "core/protocol/message/bluetooth_slave_message.h"
-#include "core/protocol/message/init_message.h"
-#include "core/protocol/message/rename_message.h"
+#include "core/protocol/v1/bluetooth_slave_message.h"
+#include "core/protocol/v1/init_message.h"
+#include "core/protocol/v1/rename_message.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
 #include "support/core/host_fixture.h"
@@ -75,7 +75,7 @@ TEST_F(DeviceTest, ReadyLinkIsGreetedWithTheHostsDateAndTime)
     LocalClock::setFixed(LocalDateTime{2024, 5, 17, 9, 30, 5});
     connectDevice(kDeviceId, true);
     ASSERT_EQ(writtenFrames().size(), 1u);
-    EXPECT_EQ(writtenFrames()[0], InitMessage().build());
+    EXPECT_EQ(writtenFrames()[0], InitMessage(LocalClock::now()).build());
     EXPECT_EQ(writtenFrames()[0][1], InitMessage::kCode);
 }
 
@@ -167,7 +167,8 @@ TEST_P(DeviceRename, TrimsAndSendsOnlyANonBlankName)
     EXPECT_EQ(DataCenter::inputNames[2], GetParam().stored);
     EXPECT_EQ(DataCenter::outputNames[3], GetParam().stored);
     EXPECT_EQ(notified, 2);
-    EXPECT_EQ(writtenFrames(), (std::vector<Bytes>{RenameMessage(0, 2).build(), RenameMessage(1, 3).build()}));
+    EXPECT_EQ(writtenFrames(), (std::vector<Bytes>{RenameMessage(0, 2, DataCenter::inputNames[2]).build(),
+                                           RenameMessage(1, 3, DataCenter::outputNames[3]).build()}));
     const Bytes frame = writtenFrames()[0];
     EXPECT_EQ(Bytes(frame.begin() + 5, frame.begin() + 5 + std::string(GetParam().stored).size()),
               Bytes(GetParam().stored, GetParam().stored + std::string(GetParam().stored).size()));

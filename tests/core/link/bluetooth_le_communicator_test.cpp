@@ -2,10 +2,11 @@
 #include "core/bus/topics.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
-#include "core/protocol/message/authenticate_message.h"
-#include "core/protocol/message/equalizer_gain_message.h"
-#include "core/protocol/message/password_message.h"
+#include "core/protocol/v1/authenticate_message.h"
+#include "core/protocol/v1/equalizer_gain_message.h"
+#include "core/protocol/v1/password_message.h"
 #include "core/protocol/message_center.h"
+#include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "support/core/host_fixture.h"
 
@@ -80,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TransportPieces,
 TEST_F(TransportTest, EqualizerGainFrameOf81BytesGoesOutAsFourPiecesOf20AndOneOf1)
 {
     connectDevice();
-    ASSERT_TRUE(MessageCenter::sendMessage(EqualizerGainMessage(3)));
+    ASSERT_TRUE(MessageCenter::sendMessage(EqualizerGainMessage(3, DataCenter::activeMode.equalizers[3])));
     flushWrites();
     EXPECT_EQ(pieceSizes(platform), (std::vector<std::size_t>{20, 20, 20, 20, 1}));
     ASSERT_EQ(writtenFrames().size(), 1u);
-    EXPECT_EQ(writtenFrames()[0], EqualizerGainMessage(3).build());
+    EXPECT_EQ(writtenFrames()[0], EqualizerGainMessage(3, DataCenter::activeMode.equalizers[3]).build());
 }
 
 TEST_F(TransportTest, PiecesWaitForTheClockSoTheEventLoopRuns)

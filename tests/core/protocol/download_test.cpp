@@ -1,7 +1,7 @@
 #include "download_body.h"
 #include "protocol_fixture.h"
 
-#include "core/protocol/message2/load_message.h"
+#include "core/protocol/v2/load_message.h"
 #include "core/util/console_capture.h"
 
 #include <algorithm>
@@ -96,6 +96,81 @@ TEST_P(Download, EveryFieldOfTheBodyReachesTheStore)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, Download, ::testing::Values(1, 2));
+
+// A check of the device reads the download into a set of its own: every field
+// arrives there, the console's store and history stay as they were and nothing
+// but the progress is announced.
+TEST_P(Download, ARoutedDownloadFillsASeparateSetAndLeavesTheStoreUntouched)
+{
+    const int version = GetParam();
+    const DeviceState state = testing::distinctState(version);
+    DataCenter::activeMode.delays[4] = 123;
+    DataCenter::outputNames[2] = "Kept";
+    DataCenter::protocolVersion = 7;
+    const DeviceParameterSet before = DeviceParameterSet::fromStore();
+    const ModeModel workingBefore = DataCenter::activeMode;
+
+    std::optional<std::optional<DeviceParameterSet>> checked;
+    ReportApplier::instance().routeNextDownload(
+        [&](std::optional<DeviceParameterSet> set) { checked = std::move(set); });
+    receiveInNotifications(frameV2(testing::encodeDownloadBody(state)));
+
+    ASSERT_TRUE(checked.has_value());
+    ASSERT_TRUE(checked->has_value());
+    const DeviceParameterSet& device = **checked;
+    EXPECT_EQ(device.protocolVersion, version);
+    EXPECT_EQ(device.outputNames, state.outputNames);
+    EXPECT_EQ(device.activeIndex, state.activeIndex);
+    for (int k = 0; k < kModeCount; ++k) {
+        SCOPED_TRACE("mode " + std::to_string(k));
+        if (version == 1) // fields the download does not carry read as the console's
+            EXPECT_EQ(device.modes[k].mixSources, before.modes[k].mixSources);
+        else
+            expectModesEqual(device.modes[k], state.modes[k]);
+    }
+
+    const DeviceParameterSet after = DeviceParameterSet::fromStore();
+    EXPECT_TRUE(after.modes == before.modes);
+    EXPECT_TRUE(DataCenter::activeMode == workingBefore);
+    EXPECT_EQ(after.outputNames, before.outputNames);
+    EXPECT_EQ(DataCenter::protocolVersion, 7);
+    EXPECT_EQ(after.activeIndex, before.activeIndex);
+    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0}}));
+    EXPECT_FALSE(ReportApplier::instance().routing());
+
+    // The next download goes into the store again.
+    recorder.events.clear();
+    receiveInNotifications(frameV2(testing::encodeDownloadBody(state)));
+    EXPECT_EQ(DataCenter::outputNames, state.outputNames);
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0},
+                                                   {topics::kConnection, 3},
+                                                   {topics::kDataUpdated, 0}}));
+}
+
+// The codec alone: a download decodes into any set without the store.
+TEST_F(ProtocolTest, ADownloadDecodesIntoAGivenSetWithoutTheStore)
+{
+    const DeviceState state = testing::distinctState(2);
+    const DeviceParameterSet stored = DeviceParameterSet::storedValues();
+    const LoadMessage download(frameV2(testing::encodeDownloadBody(state)));
+    DeviceParameterSet set;
+    const LoadMessage::Outcome outcome = download.decodeInto(set);
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(outcome.unreadBytes, 0u);
+    EXPECT_EQ(set.inputNames, state.inputNames);
+    EXPECT_TRUE(set.modes[3] == state.modes[3]);
+    EXPECT_TRUE(DataCenter::modes == stored.modes);
+    EXPECT_EQ(DataCenter::inputNames, stored.inputNames);
+
+    Bytes cut = testing::encodeDownloadBody(state);
+    cut.resize(100);
+    DeviceParameterSet partial;
+    const LoadMessage::Outcome broken = LoadMessage(frameV2(cut)).decodeInto(partial);
+    EXPECT_FALSE(broken.complete);
+    EXPECT_FALSE(broken.error.empty());
+    EXPECT_EQ(partial.protocolVersion, 2); // what was read before the fault stays
+}
 
 // Worked values at fixed offsets of a body built around the defaults.
 class DownloadValues : public ProtocolTest {
@@ -293,13 +368,13 @@ TEST_F(BrokenDownload, ADamagedChecksumIsAFailureNotAFinishedInitialisation)
 
     // A check of the device reading that download learns it is not usable.
     std::optional<std::optional<DeviceParameterSet>> checked;
-    LoadMessage::interceptNext([&](std::optional<DeviceParameterSet> set) { checked = std::move(set); });
+    ReportApplier::instance().routeNextDownload([&](std::optional<DeviceParameterSet> set) { checked = std::move(set); });
     recorder.events.clear();
     MessageCenter::onReceive(frame);
     ASSERT_TRUE(checked.has_value());
     EXPECT_FALSE(checked->has_value());
     EXPECT_TRUE(recorder.events.empty());
-    EXPECT_FALSE(LoadMessage::intercepting());
+    EXPECT_FALSE(ReportApplier::instance().routing());
 }
 
 } // namespace

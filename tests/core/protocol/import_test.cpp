@@ -1,8 +1,8 @@
 #include "download_body.h"
 #include "protocol_fixture.h"
 
-#include "core/protocol/message2/import_message.h"
-#include "core/protocol/message2/mode_record.h"
+#include "core/protocol/v2/import_message.h"
+#include "core/protocol/v2/mode_record.h"
 
 namespace korvell {
 namespace {
@@ -26,7 +26,7 @@ protected:
 TEST_F(Import, ModeSliceFrameOfProtocol2)
 {
     DataCenter::protocolVersion = 2;
-    const Bytes frame = ImportMessage(0).data();
+    const Bytes frame = ImportMessage(0, DeviceParameterSet::storedValues()).data();
     ASSERT_EQ(frame.size(), 3025u);
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 6), fromHex("FA 0B CD D2 02 00"));
     EXPECT_EQ(frame.back(), Message::checksum(Message::ByteView(frame).subspan(4, 3020)));
@@ -35,7 +35,7 @@ TEST_F(Import, ModeSliceFrameOfProtocol2)
 TEST_F(Import, ModeSliceOfProtocol1LeavesOutTheMixingSlots)
 {
     DataCenter::protocolVersion = 1;
-    const ImportMessage message(5);
+    const ImportMessage message(5, DeviceParameterSet::storedValues());
     const Bytes frame = message.data();
     ASSERT_EQ(frame.size(), 2923u);
     EXPECT_EQ(message.payloadLength(), 2918u);
@@ -53,7 +53,7 @@ TEST_P(ImportRecord, ModeSlicesCarryEveryFieldOfTheStoredSets)
     DataCenter::activeMode = ModeModel();
     for (int slice = 0; slice < 6; ++slice) {
         SCOPED_TRACE("slice " + std::to_string(slice));
-        const Bytes payload = ImportMessage(slice).payload();
+        const Bytes payload = ImportMessage(slice, DeviceParameterSet::storedValues()).payload();
         ASSERT_EQ(payload.size(), GetParam() == 1 ? 2918u : 3020u);
         EXPECT_EQ(payload[0], 2);
         EXPECT_EQ(payload[1], slice);
@@ -78,7 +78,7 @@ TEST_F(Import, ValuesOutsideTheirFieldsSaturate)
     mode.masterVolume = -200;
     mode.highRoute[0][0] = 200;             // would spill into the phase bit
     mode.noises[0].value = -300;
-    const Bytes payload = ImportMessage(0).payload();
+    const Bytes payload = ImportMessage(0, DeviceParameterSet::storedValues()).payload();
     const auto at = [&](std::size_t offset) { return payload.at(ImportMessage::kRecordOffset + offset); };
     EXPECT_EQ(at(ModeRecord::kVolumes), 0x80);
     EXPECT_EQ(at(ModeRecord::kVolumes + 1), 0x7F);
@@ -98,8 +98,8 @@ TEST_F(Import, DeviceSlicesCarryTheDeviceRecordAndDifferOnlyInTheSliceByte)
     storeState(testing::distinctState(2));
     DataCenter::inputNames[0] = "0123456789";
     DataCenter::inputNames[1] = "";
-    const Bytes six = ImportMessage(6).data();
-    const Bytes seven = ImportMessage(7).data();
+    const Bytes six = ImportMessage(6, DeviceParameterSet::storedValues()).data();
+    const Bytes seven = ImportMessage(7, DeviceParameterSet::storedValues()).data();
     ASSERT_EQ(six.size(), 330u);
     EXPECT_EQ(Bytes(six.begin(), six.begin() + 4), fromHex("FA 01 46 41"));
     EXPECT_EQ(six[5], 6);
@@ -128,7 +128,7 @@ TEST_F(Import, RouteBytesCarryPhaseAndPercentageEvenForUnavailableInputs)
     mode.highRoute[4][3] = 50;
     mode.lowInputs[2] = InputModel{1, 1};
     mode.lowRoute[2][0] = 40;
-    const Bytes payload = ImportMessage(1).payload();
+    const Bytes payload = ImportMessage(1, DeviceParameterSet::storedValues()).payload();
     EXPECT_EQ(payload[2 + 2554 + 16 * 4 + 3], 0xB2);
     EXPECT_EQ(payload[2 + 2810 + 16 * 2 + 0], 0xA8);
 }
@@ -144,21 +144,21 @@ TEST_F(Import, VolumesAndGainsAreRoundedToTheNearestStep)
         SCOPED_TRACE(c.centibels);
         DataCenter::modes[0].volumes[2] = c.centibels;
         DataCenter::modes[0].equalizers[1][3].gain = c.centibels;
-        const Bytes payload = ImportMessage(0).payload();
+        const Bytes payload = ImportMessage(0, DeviceParameterSet::storedValues()).payload();
         EXPECT_EQ(static_cast<std::int8_t>(payload[2 + 1 + 2]), c.steps);
         EXPECT_EQ(static_cast<std::int8_t>(payload[2 + 241 + 36 + 3]), c.steps);
     }
 }
 
-TEST_F(Import, ThePayloadIsComposedOnceAndKept)
+TEST_F(Import, ThePayloadIsComposedWhenTheMessageIsMade)
 {
     DataCenter::protocolVersion = 2;
-    const ImportMessage message(2);
+    const ImportMessage message(2, DeviceParameterSet::storedValues());
     const Bytes first = message.data();
     DataCenter::modes[2].delays[0] = 999;
     EXPECT_EQ(message.data(), first);
     EXPECT_EQ(message.length(), first.size());
-    EXPECT_NE(ImportMessage(2).data(), first);
+    EXPECT_NE(ImportMessage(2, DeviceParameterSet::storedValues()).data(), first);
 
     EXPECT_TRUE(MessageCenter::sendMessage(message));
     ASSERT_EQ(transport.sent.size(), 1u);
@@ -167,8 +167,8 @@ TEST_F(Import, ThePayloadIsComposedOnceAndKept)
 
 TEST_F(Import, ASliceOutsideTheEightIsRefused)
 {
-    EXPECT_THROW(ImportMessage(8), std::out_of_range);
-    EXPECT_THROW(ImportMessage(-1), std::out_of_range);
+    EXPECT_THROW(ImportMessage(8, DeviceParameterSet{}), std::out_of_range);
+    EXPECT_THROW(ImportMessage(-1, DeviceParameterSet{}), std::out_of_range);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "core/bus/topic_subscription.h"
 #include "core/bus/topics.h"
-#include "core/protocol/message/message.h"
+#include "core/protocol/v1/message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/bytes.h"
 #include "core/util/local_clock.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +45,15 @@ inline Bytes fromHex(std::string_view text)
         }
     }
     return bytes;
+}
+
+// The parts one after the other, as one notification.
+inline Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 // A version-1 device frame: 0xEF, code, length, payload, checksum.
@@ -94,6 +105,7 @@ protected:
     {
         DataCenter::restoreDefaults();
         MessageCenter::clearBuffer();
+        ReportApplier::instance().reset();
     }
     void TearDown() override
     {

@@ -14,14 +14,6 @@ using Event = TopicRecorder::Event;
 const Bytes kReplyCorrect = fromHex("EF F6 03 00 00 00 00");
 const Bytes kReplyNeeded = fromHex("EF F6 03 01 00 00 01");
 
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 class Receive : public ProtocolTest {
 protected:
     TopicRecorder recorder;

@@ -1,8 +1,12 @@
 #include "protocol_fixture.h"
 
+#include "core/protocol/report_sink.h"
 #include "core/util/console_capture.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korvell {
 namespace {
@@ -111,6 +115,80 @@ TEST_F(Report, AReserveButtonNameThatIsNotUtf8StopsTheReport)
     // Reception goes on.
     MessageCenter::onReceive(fromHex("EF F6 03 00 00 00 00"));
     EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kAuthenticate, 1}}));
+}
+
+// Keeps every decoded report; changes nothing else.
+class RecordingSink : public ReportSink {
+public:
+    std::vector<std::string> seen;
+    std::optional<DeviceMessage::Identity> identity;
+    std::optional<EqualizerMaskMessage::BandMaskReport> mask;
+    std::optional<ReserveButtonsMessage::Names> names;
+    std::optional<int> replyStatus;
+    std::optional<int> acknowledged;
+
+    void onReply(const ReplyMessage::Reply& reply) override
+    {
+        seen.push_back("reply");
+        replyStatus = reply.status;
+    }
+    void onIdentity(const DeviceMessage::Identity& report) override
+    {
+        seen.push_back("identity");
+        identity = report;
+    }
+    void onBandMask(const EqualizerMaskMessage::BandMaskReport& report) override
+    {
+        seen.push_back("mask");
+        mask = report;
+    }
+    void onReserveButtonNames(const ReserveButtonsMessage::Names& report) override
+    {
+        seen.push_back("names");
+        names = report;
+    }
+    void onDownload(const LoadMessage&) override { seen.push_back("download"); }
+    void onDownloadProgress(int, int) override { seen.push_back("progress"); }
+    void onDamagedDownload() override { seen.push_back("damaged"); }
+    void onImportAcknowledged(const AckMessageV2::Acknowledgement& report) override
+    {
+        seen.push_back("ack");
+        acknowledged = report.first;
+    }
+};
+
+// The codec alone: the reports arrive decoded, in order, and neither the store,
+// the topics nor the link hear of them.
+TEST_F(Report, ReportsDecodeIntoPlainValuesWithoutTouchingTheStore)
+{
+    RecordingSink sink;
+    MessageCenter::setReportSink(&sink);
+    Bytes names(60, 0);
+    std::copy_n("Bass", 4, names.begin());
+    names[20] = 0xC3; // not UTF-8
+    names[21] = 0x28;
+    MessageCenter::onReceive(concat({identity(2, "DSP-8", "V1.0"), kMaskOfChannel3, deviceFrame(0xFE, names),
+                                     deviceFrame(0xF6, {2, 0, 0}), fromHex("FA 00 02 FC 01 01")}));
+    MessageCenter::setReportSink(&ReportApplier::instance());
+
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"identity", "mask", "names", "reply", "ack"}));
+    ASSERT_TRUE(sink.identity.has_value());
+    EXPECT_EQ(sink.identity->protocolVersion, 2);
+    EXPECT_EQ(sink.identity->model, "DSP-8");
+    ASSERT_TRUE(sink.mask.has_value());
+    EXPECT_EQ(sink.mask->output, 3);
+    EXPECT_EQ(sink.mask->mask, 5u);
+    ASSERT_TRUE(sink.names.has_value());
+    EXPECT_EQ(sink.names->names, (std::vector<std::string>{"Bass"}));
+    EXPECT_TRUE(sink.names->error.has_value());
+    EXPECT_EQ(sink.replyStatus, ReplyMessage::kStatusWrong);
+    EXPECT_EQ(sink.acknowledged, 1);
+
+    EXPECT_EQ(DataCenter::protocolVersion, 0);
+    EXPECT_EQ(DataCenter::model, "");
+    EXPECT_EQ(DataCenter::reserveButtons[0], "");
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(transport.sent.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/models/keyed_debouncer.h"
 #include "core/models/selection.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/local_clock.h"
 
@@ -16,6 +17,7 @@ void resetProcessState()
     DataCenter::restoreDefaults();
     Selection::reset();
     MessageCenter::clearBuffer();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     Bluetooth::available = false;
     LocalClock::setFixed(std::nullopt);

@@ -5,11 +5,12 @@
 #include "core/link/bluetooth_le_communicator.h"
 #include "core/models/device.h"
 #include "core/models/locale_setting.h"
-#include "core/protocol/message/password_message.h"
-#include "core/protocol/message/rename_message.h"
-#include "core/protocol/message/reserve1_message.h"
-#include "core/protocol/message/reset_message.h"
+#include "core/protocol/v1/password_message.h"
+#include "core/protocol/v1/rename_message.h"
+#include "core/protocol/v1/reserve1_message.h"
+#include "core/protocol/v1/reset_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/localization/app_localizations.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
@@ -386,6 +387,7 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
     Scheduler::setCurrent(&clock);
     DataCenter::restoreDefaults();
     MessageCenter::clearBuffer();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     VirtualDspState state;
     state.working.masterVolume = -9;
@@ -428,6 +430,7 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
 
     BluetoothLECommunicator::instance().disconnect();
     clock.runUntilIdle();
+    ReportApplier::instance().reset();
     BluetoothLECommunicator::instance().reset();
     BluetoothLE::setPlatformChannel(nullptr);
     MessageCenter::clearBuffer();

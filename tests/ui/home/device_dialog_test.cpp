@@ -1,5 +1,5 @@
 #include "core/bus/topics.h"
-#include "core/protocol/message/authenticate_message.h"
+#include "core/protocol/v1/authenticate_message.h"
 #include "ui/home/device_dialog.h"
 #include "ui/widgets/click_button.h"
 

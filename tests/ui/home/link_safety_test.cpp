@@ -11,12 +11,13 @@
 #include "core/models/device.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/models/volume.h"
-#include "core/protocol/message/password_message.h"
-#include "core/protocol/message/rename_message.h"
-#include "core/protocol/message/reserve1_message.h"
-#include "core/protocol/message/reset_message.h"
-#include "core/protocol/message/save_message.h"
+#include "core/protocol/v1/password_message.h"
+#include "core/protocol/v1/rename_message.h"
+#include "core/protocol/v1/reserve1_message.h"
+#include "core/protocol/v1/reset_message.h"
+#include "core/protocol/v1/save_message.h"
 #include "core/protocol/message_center.h"
+#include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
 #include "core/util/manual_clock.h"
@@ -96,6 +97,7 @@ protected:
         KeyedDebouncer::cancelAllPending();
         DataCenter::restoreDefaults();
         MessageCenter::clearBuffer();
+        ReportApplier::instance().reset();
         BluetoothLECommunicator::instance().reset();
     }
 

@@ -4,7 +4,7 @@
 #include "core/store/data_center.h"
 #include "ui/home/import_dialog.h"
 #include "ui/home/init_dialog.h"
-#include "core/protocol/message2/import_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
 
 #include "home_fixture.h"
@@ -47,7 +47,7 @@ protected:
     }
 
     // Pieces of 20 bytes that slice is written in.
-    static int piecesOf(int slice) { return static_cast<int>((ImportMessage(slice).build().size() + 19) / 20); }
+    static int piecesOf(int slice) { return static_cast<int>((ImportMessage(slice, DeviceParameterSet::storedValues()).build().size() + 19) / 20); }
     // The pieces of the slices the dialog waits to be acknowledged.
     static int awaitedPieces()
     {

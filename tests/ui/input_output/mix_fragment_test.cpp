@@ -2,9 +2,9 @@
 
 #include "core/models/frequency_mix.h"
 #include "core/models/mix.h"
-#include "core/protocol/message/frequency_mix_message.h"
-#include "core/protocol/message/mix_mask_message.h"
-#include "core/protocol/message/mix_message.h"
+#include "core/protocol/v1/frequency_mix_message.h"
+#include "core/protocol/v1/mix_mask_message.h"
+#include "core/protocol/v1/mix_message.h"
 #include "core/util/console_capture.h"
 #include "ui/pages/input_output/mix_fragment.h"
 #include "ui/pages/input_output/routing/drop_zone.h"

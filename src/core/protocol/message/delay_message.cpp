@@ -1,9 +1,0 @@
-#include "core/protocol/message/delay_message.h"
-
-#include "core/store/data_center.h"
-
-namespace korvell {
-
-int DelayMessage::value() const { return DataCenter::activeMode.delays.at(channel); }
-
-} // namespace korvell

@@ -1,9 +1,0 @@
-#include "core/protocol/message/effect_message.h"
-
-#include "core/store/data_center.h"
-
-namespace korvell {
-
-int EffectMessage::value() const { return DataCenter::activeIndex; }
-
-} // namespace korvell

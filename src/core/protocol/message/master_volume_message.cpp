@@ -1,9 +1,0 @@
-#include "core/protocol/message/master_volume_message.h"
-
-#include "core/store/data_center.h"
-
-namespace korvell {
-
-int MasterVolumeMessage::value() const { return DataCenter::activeMode.masterVolume; }
-
-} // namespace korvell
