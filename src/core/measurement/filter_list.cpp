@@ -106,7 +106,8 @@ FilterListImport FilterList::parse(std::string_view text)
             const std::vector<std::string> parts = words(line.substr(7));
             const std::optional<double> gain = parts.empty() ? std::nullopt : value(parts[0]);
             if (!gain) {
-                issue(outOfRange ? "the preamp " + outOfRangeReason() : "the preamp value is not understood");
+                issue(outOfRange ? "the preamp number \"" + *outOfRange + "\" is out of range"
+                                 : "the preamp value is not understood");
                 continue;
             }
             ++filterLines;
