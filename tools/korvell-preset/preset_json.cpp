@@ -2,6 +2,7 @@
 
 #include "core/preset/preset_layout.h"
 #include "core/preset/preset_limits.h"
+#include "core/util/utf8.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -98,6 +99,13 @@ Json modeToJson(const ModeModel& mode, bool hasMix)
     return json;
 }
 
+// A key as messages show it: a long one by its start only.
+std::string shownKey(const std::string& key)
+{
+    constexpr std::size_t kShown = 40;
+    return key.size() > kShown ? truncateUtf8(key, kShown - 3) + "..." : key;
+}
+
 // Thrown inside the reader only; presetFromJson turns it into its error text.
 struct FieldError {
     std::string message;
@@ -143,7 +151,7 @@ class Reader {
     {
         for (const auto& item : object.items())
             if (std::find(known.begin(), known.end(), item.key()) == known.end())
-                fail(join(path, item.key().c_str()), "unknown key");
+                fail(join(path, shownKey(item.key()).c_str()), "unknown key");
     }
 
     static bool boolean(const Json& node, const std::string& path)
@@ -159,7 +167,7 @@ class Reader {
             fail(path, "expected a text, found " + shortDump(node));
         std::string text = node.get<std::string>();
         if (text.size() > preset_layout::kNameFieldSize)
-            fail(path, node.dump() + " is " + std::to_string(text.size()) + " bytes; a name holds at most " +
+            fail(path, shortDump(node) + " is " + std::to_string(text.size()) + " bytes; a name holds at most " +
                            std::to_string(preset_layout::kNameFieldSize));
         if (text.find('\0') != std::string::npos)
             fail(path, "a name cannot hold a zero character");
@@ -367,7 +375,7 @@ class PresetJsonBuilder : public nlohmann::json_sax<Json> {
             if (parent.is_array())
                 path += "[" + std::to_string(parent.size() - 1) + "]";
             else
-                path += (path.empty() ? "" : ".") + _open[i].key;
+                path += (path.empty() ? "" : ".") + shownKey(_open[i].key);
         }
         return path.empty() ? std::string("the document") : path;
     }
@@ -495,7 +503,7 @@ bool presetFromJson(const std::string& text, PresetContent& content, std::string
         return false;
     }
     if (!builder.duplicate().empty()) {
-        error = "the key \"" + builder.duplicate() + "\" appears twice in one object";
+        error = "the key \"" + shownKey(builder.duplicate()) + "\" appears twice in one object";
         return false;
     }
     const Json& json = builder.document();

@@ -3,6 +3,7 @@
 #include "core/measurement/measurement_resampler.h"
 #include "core/measurement/target_curve.h"
 #include "core/util/utf8.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ TEST(TextFormatLimits, NumbersBeyondADoubleAreNamedNeverReadAsZero)
         SCOPED_TRACE(number);
         const std::string named = "\"" + number + "\" is out of range";
 
+        fuzz_seeds::keepMeasurement(points(4, "400 " + number));
         const MeasurementParseResult level = MeasurementParser::parse(points(4, "400 " + number));
         EXPECT_FALSE(level);
         EXPECT_EQ(level.message(), "line 4: the number " + named);
@@ -52,6 +54,7 @@ TEST(TextFormatLimits, NumbersBeyondADoubleAreNamedNeverReadAsZero)
                                         "Filter 1: ON PK Fc 100 Hz Gain " + number + " dB Q 1",
                                         "Filter 1: ON PK Fc 100 Hz Gain -3 dB Q " + number,
                                         "Filter 1: ON PK Fc 100 Hz Gain -3 dB BW Oct " + number}) {
+            fuzz_seeds::keepFilterList(line + "\n");
             const FilterListImport list = FilterList::parse(line + "\n");
             ASSERT_TRUE(list) << list.error;
             EXPECT_TRUE(list.bands.empty()) << line;
@@ -80,6 +83,7 @@ TEST(TextFormatLimits, AHugeFilterValueIsNamedNotCalledNoNumber)
         {"Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 1e308", "Q 1e+308 is above 10"},
     };
     for (const Case& c : cases) {
+        fuzz_seeds::keepFilterList(c.line);
         const FilterListImport list = FilterList::parse(c.line);
         ASSERT_EQ(list.issues.size(), 1u) << c.line;
         EXPECT_EQ(list.issues[0].reason, c.reason + "; the filter cannot be applied");
@@ -117,8 +121,9 @@ TEST(TextFormatLimits, Utf16WithAByteOrderMarkIsRead)
 {
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-        const MeasurementParseResult measured =
-            MeasurementParser::parse(utf16("* exported\r\nFreq(Hz) SPL(dB)\r\n" + points(), bigEndian));
+        const std::string text = utf16("* exported\r\nFreq(Hz) SPL(dB)\r\n" + points(), bigEndian);
+        fuzz_seeds::keepMeasurement(text);
+        const MeasurementParseResult measured = MeasurementParser::parse(text);
         ASSERT_TRUE(measured) << measured.message();
         EXPECT_EQ(measured.measurement.size(), 10u);
         EXPECT_DOUBLE_EQ(measured.measurement.levels.back(), 90.0);
@@ -145,6 +150,7 @@ TEST(TextFormatLimits, Utf16BecomesUtf8WithBrokenUnitsReplaced)
 TEST(TextFormatLimits, FarApartFrequenciesInterpolateToFiniteLevels)
 {
     TargetCurve target;
+    fuzz_seeds::keepTarget("frequency,db\n5e-324,6\n1e308,-6\n");
     const MeasurementParseResult read = TargetCurve::parseCsv("frequency,db\n5e-324,6\n1e308,-6\n", target);
     ASSERT_TRUE(read) << read.message();
     const std::vector<double> grid{1.0, 20.0, 1000.0, 20000.0};

@@ -5,6 +5,7 @@
 #include "core/util/build_version.h"
 #include "preset_tool.h"
 #include "support/core/preset_fixture.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,7 @@ class PresetToolTest : public PresetTest {
 
     void writeText(const fs::path& path, const std::string& text)
     {
+        fuzz_seeds::keepPresetJson(text);
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
