@@ -301,7 +301,8 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
     const fs::file_status previous = fs::status(target, error);
     if (!error && fs::exists(previous) && !fs::is_regular_file(previous))
         return notARegularFile(path, fs::is_directory(previous) ? "a folder" : "");
-    const std::uintmax_t links = !error && fs::exists(previous) ? fs::hard_link_count(target, error) : 1;
+    std::error_code linkError;
+    const std::uintmax_t links = !error && fs::exists(previous) ? fs::hard_link_count(target, linkError) : 1;
     {
         errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -320,7 +321,7 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
                         ? error.value()
                         : 0);
     PresetResult result = PresetResult::success();
-    if (links > 1 && links != static_cast<std::uintmax_t>(-1))
+    if (!linkError && links > 1)
         result.notice = brokenLinks(path, links);
     return result;
 #endif
