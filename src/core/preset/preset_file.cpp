@@ -1,6 +1,7 @@
 #include "core/preset/preset_file.h"
 
 #include "core/util/bounded_file_reader.h"
+#include "core/util/file_descriptor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +15,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
-#define KORVELL_POSIX_FILES 1
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace korvell {
 
@@ -86,30 +81,6 @@ fs::path finalTarget(const fs::path& path)
 }
 
 #if defined(KORVELL_POSIX_FILES)
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return _fd; }
-    // Closes now; false (errno set) when the close reports a failed write.
-    bool close()
-    {
-        const int fd = _fd;
-        _fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int _fd;
-};
 
 bool writeAll(int fd, const Bytes& bytes)
 {
@@ -271,7 +242,7 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
     if (exists && !S_ISREG(previous.st_mode))
         return notARegularFile(path, kindOf(previous.st_mode));
     errno = 0;
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0)
         return fileFailure(PresetResult::Problem::CannotWrite, "cannot write", path, errno);
     if (exists) {

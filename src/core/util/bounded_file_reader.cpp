@@ -1,17 +1,13 @@
 #include "core/util/bounded_file_reader.h"
 
+#include "core/util/file_descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
-#define KORVELL_POSIX_FILES 1
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace korvell {
 
@@ -57,30 +53,13 @@ FileReadResult notAFile(const fs::path& path)
 
 #if defined(KORVELL_POSIX_FILES)
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return _fd; }
-
-  private:
-    int _fd;
-};
-
 template <typename Container>
 FileReadResult readWhole(const fs::path& path, const BoundedFileReader::Format& format, Container& result)
 {
     // Opened without waiting, so that a FIFO with no writer cannot block; only
     // then is the opened file (not the name, which may change meanwhile) checked.
     errno = 0;
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         return systemFailure(FileReadResult::Problem::CannotOpen, "cannot open", path, errno);
     struct stat status {};
