@@ -3,8 +3,10 @@
 # UndefinedBehaviorSanitizer) outside the main build and runs each for a bounded
 # time (FUZZ_SECONDS, 30 by default) on a fresh corpus, two at a time: the
 # receive path (device bytes), the preset loader (file bytes), the sound-file
-# reader of the analyser's test source (file bytes, decoded by libsndfile) and
-# the microphone calibration reader (text). Fails when a build fails or a
+# reader of the analyser's test source (file bytes, decoded by libsndfile), the
+# microphone calibration reader, the measurement, target curve and filter-list
+# readers and korvell-preset's JSON reader (text). Each text reader gets at
+# most what its bounded file reader would hand it. Fails when a build fails or a
 # fuzzer finds a crash, a leak, undefined behaviour, a hang, an oversized
 # allocation or a broken promise of the code under test.
 # The corpora start from generated seeds and from the small files the tests
@@ -67,10 +69,19 @@ for obj in "${core_objects[@]}" "${rta_objects[@]}"; do
   fi
 done
 
-fuzzers=(receive preset sound_file calibration)
-for name in receive preset; do
+# korvell-preset's JSON reader (nlohmann/json, header-only, from nlohmann-json3-dev).
+json_object="$out/obj/preset_json.o"
+if ! [ -f "$json_object" ] || ! [ "$json_object" -nt tools/korvell-preset/preset_json.cpp ] || \
+   ! [ "$json_object" -nt "$stamp" ] || ! [ "$json_object" -nt tools/korvell-preset/preset_json.h ]; then
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c tools/korvell-preset/preset_json.cpp -o "$json_object"
+fi
+
+fuzzers=(receive preset sound_file calibration measurement target filter_list preset_json)
+for name in receive preset measurement target filter_list; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "fuzz/${name}_fuzzer.cpp" "${core_objects[@]}" -o "$out/${name}_fuzzer"
 done
+"$cxx" "${flags[@]}" -Itools/korvell-preset -fsanitize=fuzzer fuzz/preset_json_fuzzer.cpp "$json_object" \
+  "${core_objects[@]}" -o "$out/preset_json_fuzzer"
 for name in sound_file calibration; do
   "$cxx" "${flags[@]}" $rta_cflags -fsanitize=fuzzer "fuzz/${name}_fuzzer.cpp" "${rta_objects[@]}" "${core_objects[@]}" \
     $rta_libs -o "$out/${name}_fuzzer"
@@ -142,6 +153,22 @@ printf '"Sens Factor =-.7dB, SERNO: 7001234"\n20\t-1.5\t3.0\n100\t-0.2\t1.0\n100
 printf '* Freq(Hz) SPL(dB)\r\nSens Factor: +1.25 dB\r\n10,0.5\r\n1000,0\r\n20000,-1\r\n' >"$calibrations/comma-crlf"
 printf 'frequency;raw\n20;0,5\n1000;-0,25\n2000;0\n' >"$calibrations/semicolon-header"
 
+# Measurements and targets as programs export them; filter lists as equalisers
+# write them; a small JSON object for the preset reader to grow from (the
+# tests leave whole presets).
+measurements="$out/seeds/measurement"
+{ printf '* Freq(Hz) SPL(dB) Phase(degrees)\r\n'
+  for f in 20 40 80 160 315 630 1250 2500 5000 10000 20000; do printf '%s %s.5 -%s\r\n' "$f" 8$((f % 7)) $((f % 180)); done
+} >"$measurements/text-export"
+{ printf 'frequency,raw\n'; for f in 20 50 100 200 500 1000 2000 5000 10000 20000; do printf '%s,%s\n' "$f" 7$((f % 9)); done
+} >"$measurements/csv"
+printf 'frequency,db\n20,6\n1000,0\n20000,-3\n' >"$out/seeds/target/three-points"
+printf 'freq;spl\n20;3,5\n200;0\n' >"$out/seeds/target/semicolon"
+printf 'Filter Settings file\r\nPreamp: -3.5 dB\r\nFilter  1: ON  PK       Fc    63.0 Hz  Gain  -5.0 dB  Q  4.00\r\nFilter  2: OFF None\r\nFilter 3: ON PK Fc 1000 Hz Gain -3 dB BW Oct 1\r\nFilter 4: ON LS Fc 100 Hz Gain 4.0 dB Q 0.7\r\n' \
+  >"$out/seeds/filter_list/settings"
+printf '{"version":6,"modes":[{"volumes":[0,1],"equalizers":[[{"valid":1,"gain":-300,"frequency":1000,"qValue":14}]]}],"source":0}' \
+  >"$out/seeds/preset_json/start"
+
 for name in "${fuzzers[@]}"; do
   if [ -d "build/fuzz/test-seeds/$name" ]; then
     cp build/fuzz/test-seeds/"$name"/* "$out/seeds/$name/" 2>/dev/null || true
@@ -156,11 +183,18 @@ fi
 # 64 KB input has no business allocating 256 MB at once. libsndfile's MP3
 # decoder writes a line to stderr for every broken frame: the fuzzer's own
 # output and the sanitizers' reports still reach the log.
+# libsndfile also writes to standard output (millions of lines in ten
+# minutes): both are closed for that fuzzer. An exported preset is about
+# 200 kB of compact JSON, so the JSON fuzzer reads whole ones.
 declare -A options=(
   [receive]="-max_len=25000"
   [preset]="-max_len=25000"
-  [sound_file]="-max_len=65536 -malloc_limit_mb=256 -dict=fuzz/sound_file.dict -close_fd_mask=2"
+  [sound_file]="-max_len=65536 -malloc_limit_mb=256 -dict=fuzz/sound_file.dict -close_fd_mask=3"
   [calibration]="-max_len=25000 -dict=fuzz/calibration.dict"
+  [measurement]="-max_len=25000 -dict=fuzz/calibration.dict"
+  [target]="-max_len=25000 -dict=fuzz/calibration.dict"
+  [filter_list]="-max_len=25000 -dict=fuzz/filter_list.dict"
+  [preset_json]="-max_len=262144 -malloc_limit_mb=512 -dict=fuzz/preset_json.dict"
 )
 # Leaks inside system libraries that our code cannot free are listed there.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/leak-suppressions.txt:print_suppressions=0"

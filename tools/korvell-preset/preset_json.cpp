@@ -2,10 +2,10 @@
 
 #include "core/preset/preset_layout.h"
 #include "core/preset/preset_limits.h"
+#include "core/util/utf8.h"
 
 #include <algorithm>
 #include <initializer_list>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -99,6 +99,13 @@ Json modeToJson(const ModeModel& mode, bool hasMix)
     return json;
 }
 
+// A key as messages show it: a long one by its start only.
+std::string shownKey(const std::string& key)
+{
+    constexpr std::size_t kShown = 40;
+    return key.size() > kShown ? truncateUtf8(key, kShown - 3) + "..." : key;
+}
+
 // Thrown inside the reader only; presetFromJson turns it into its error text.
 struct FieldError {
     std::string message;
@@ -144,7 +151,7 @@ class Reader {
     {
         for (const auto& item : object.items())
             if (std::find(known.begin(), known.end(), item.key()) == known.end())
-                fail(join(path, item.key().c_str()), "unknown key");
+                fail(join(path, shownKey(item.key()).c_str()), "unknown key");
     }
 
     static bool boolean(const Json& node, const std::string& path)
@@ -160,7 +167,7 @@ class Reader {
             fail(path, "expected a text, found " + shortDump(node));
         std::string text = node.get<std::string>();
         if (text.size() > preset_layout::kNameFieldSize)
-            fail(path, node.dump() + " is " + std::to_string(text.size()) + " bytes; a name holds at most " +
+            fail(path, shortDump(node) + " is " + std::to_string(text.size()) + " bytes; a name holds at most " +
                            std::to_string(preset_layout::kNameFieldSize));
         if (text.find('\0') != std::string::npos)
             fail(path, "a name cannot hold a zero character");
@@ -216,11 +223,168 @@ class Reader {
         throw FieldError{path + ": " + what};
     }
 
+    // The value as compact JSON, cut to 40 characters: only as much of a large
+    // list or object is written as is shown.
     static std::string shortDump(const Json& node)
     {
-        std::string text = node.dump();
-        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+        constexpr std::size_t kShown = 40;
+        std::string text;
+        preview(node, text, kShown);
+        return text.size() > kShown ? text.substr(0, kShown - 3) + "..." : text;
     }
+
+    // Appends node's compact JSON to text until text is longer than limit
+    // (the depth it recurses to is bounded by PresetJsonBuilder::kMaxDepth).
+    static void preview(const Json& node, std::string& text, std::size_t limit)
+    {
+        if (!node.is_structured()) {
+            text += node.dump();
+            return;
+        }
+        text += node.is_array() ? '[' : '{';
+        bool first = true;
+        for (const auto& item : node.items()) {
+            if (text.size() > limit)
+                return;
+            if (!first)
+                text += ',';
+            first = false;
+            if (node.is_object())
+                text += Json(item.key()).dump() + ':';
+            preview(item.value(), text, limit);
+        }
+        text += node.is_array() ? ']' : '}';
+    }
+};
+
+// Builds the document while parsing, within what a preset can be, so that no
+// document far from one is ever built whole (nor its nesting walked by
+// recursion): an exported preset nests 6 levels deep, its largest object has
+// 18 keys, its longest list 36 entries and it holds about 22,000 values. The
+// first limit passed stops the parse at once. A key given twice would
+// silently lose one of its values: noted, and refused once the text is known
+// to be JSON.
+class PresetJsonBuilder : public nlohmann::json_sax<Json> {
+  public:
+    static constexpr std::size_t kMaxDepth = 32;
+    static constexpr std::size_t kMaxKeys = 64;
+    static constexpr std::size_t kMaxEntries = 256;
+    static constexpr std::size_t kMaxValues = 100000;
+
+    const Json& document() const { return _root; }
+    // Why the parse stopped at a limit; empty when it did not.
+    const std::string& limit() const { return _limit; }
+    // The first key given twice in one object; empty when none was.
+    const std::string& duplicate() const { return _duplicate; }
+
+    bool null() override { return add(Json(nullptr)); }
+    bool boolean(bool value) override { return add(Json(value)); }
+    bool number_integer(number_integer_t value) override { return add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return add(Json(value)); }
+    bool string(string_t& value) override { return add(Json(std::move(value))); }
+    bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override
+    {
+        Frame& frame = _open.back();
+        if (frame.node->size() >= kMaxKeys)
+            return stop(pathOf() + ": more than " + std::to_string(kMaxKeys) +
+                        " keys in one object; a preset has at most 18");
+        if (frame.node->contains(name) && _duplicate.empty())
+            _duplicate = name;
+        frame.key = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const Json::exception&) override { return false; }
+
+  private:
+    // A list or object still open, with the key its next value goes under.
+    struct Frame {
+        Json* node;
+        std::string key;
+    };
+
+    bool add(Json&& value)
+    {
+        return place(std::move(value)) != nullptr;
+    }
+
+    // value at its place in the open list or object (or as the document);
+    // nullptr when a limit stops the parse.
+    Json* place(Json&& value)
+    {
+        if (++_values > kMaxValues) {
+            stop("the document holds more than " + std::to_string(kMaxValues) +
+                 " values; a preset holds about 22000");
+            return nullptr;
+        }
+        if (_open.empty()) {
+            _root = std::move(value);
+            return &_root;
+        }
+        Frame& frame = _open.back();
+        if (frame.node->is_array()) {
+            if (frame.node->size() >= kMaxEntries) {
+                stop(pathOf() + ": more than " + std::to_string(kMaxEntries) +
+                     " entries in one list; a preset has at most 36");
+                return nullptr;
+            }
+            frame.node->push_back(std::move(value));
+            return &frame.node->back();
+        }
+        // A key given twice keeps its first value (the document is refused anyway).
+        return &*frame.node->emplace(frame.key, std::move(value)).first;
+    }
+
+    bool open(Json&& container)
+    {
+        if (_open.size() >= kMaxDepth)
+            return stop(pathOf() + ": lists and objects nested more than " + std::to_string(kMaxDepth) +
+                        " deep; a preset nests 6");
+        Json* node = place(std::move(container));
+        if (!node)
+            return false;
+        _open.push_back({node, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        _open.pop_back();
+        return true;
+    }
+
+    bool stop(std::string reason)
+    {
+        _limit = std::move(reason);
+        return false;
+    }
+
+    // The path of the innermost open list or object: "modes[2].volumes".
+    std::string pathOf() const
+    {
+        std::string path;
+        for (std::size_t i = 0; i + 1 < _open.size(); ++i) {
+            const Json& parent = *_open[i].node;
+            if (parent.is_array())
+                path += "[" + std::to_string(parent.size() - 1) + "]";
+            else
+                path += (path.empty() ? "" : ".") + shownKey(_open[i].key);
+        }
+        return path.empty() ? std::string("the document") : path;
+    }
+
+    Json _root;
+    std::vector<Frame> _open;
+    std::size_t _values = 0;
+    std::string _limit;
+    std::string _duplicate;
 };
 
 void readMode(const Json& json, const std::string& path, bool hasMix, ModeModel& mode)
@@ -328,32 +492,21 @@ std::string presetToJson(const PresetContent& content)
 
 bool presetFromJson(const std::string& text, PresetContent& content, std::string& error)
 {
-    // A key given twice would silently lose one of its values: refused while parsing.
-    std::vector<std::set<std::string>> objectKeys;
-    std::string duplicate;
-    const Json::parser_callback_t noteKeys = [&](int, Json::parse_event_t event, Json& parsed) {
-        using Event = Json::parse_event_t;
-        if (event == Event::object_start) {
-            objectKeys.emplace_back();
-        } else if (event == Event::object_end) {
-            if (!objectKeys.empty())
-                objectKeys.pop_back();
-        } else if (event == Event::key && !objectKeys.empty() && duplicate.empty()) {
-            const std::string key = parsed.get<std::string>();
-            if (!objectKeys.back().insert(key).second)
-                duplicate = key;
-        }
-        return true;
-    };
-    const Json json = Json::parse(text, noteKeys, false);
-    if (json.is_discarded()) {
+    PresetJsonBuilder builder;
+    const bool parsed = Json::sax_parse(text, &builder);
+    if (!builder.limit().empty()) {
+        error = builder.limit();
+        return false;
+    }
+    if (!parsed) {
         error = "not valid JSON";
         return false;
     }
-    if (!duplicate.empty()) {
-        error = "the key \"" + duplicate + "\" appears twice in one object";
+    if (!builder.duplicate().empty()) {
+        error = "the key \"" + shownKey(builder.duplicate()) + "\" appears twice in one object";
         return false;
     }
+    const Json& json = builder.document();
     try {
         using R = Reader;
         PresetContent result;

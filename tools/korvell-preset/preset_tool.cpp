@@ -14,6 +14,7 @@
 #include "core/preset/preset_codec.h"
 #include "core/preset/preset_file.h"
 #include "core/store/data_center.h"
+#include "core/util/bounded_file_reader.h"
 #include "core/util/build_version.h"
 #include "preset_json.h"
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -71,8 +73,10 @@ Exit status: 0 success, 1 bad input file or output that cannot be written,
 2 usage error.
 )";
 
-// An exported preset is well under a megabyte; anything far larger is not one.
-constexpr std::uintmax_t kMaxJsonSize = 16 * 1024 * 1024;
+// An exported preset is about half a megabyte; anything far larger is not one.
+constexpr BoundedFileReader::Format kJsonFormat{"a preset in JSON", 16 * 1024 * 1024};
+// Lines that cannot become bands, listed one by one before the rest are counted.
+constexpr int kListedIssues = 10;
 
 // A bad command line: the message goes to standard error with the exit code 2.
 struct UsageError {
@@ -120,10 +124,21 @@ PresetContent readPreset(const std::string& path)
     return decoded.content;
 }
 
-void writePreset(const std::string& path, const PresetContent& content)
+std::string readText(const std::string& path, const BoundedFileReader::Format& format)
 {
-    if (PresetResult written = PresetFile::replace(pathOf(path), PresetCodec::encode(content)); !written)
+    std::string text;
+    if (const FileReadResult read = BoundedFileReader::read(pathOf(path), format, text); !read)
+        throw InputError{read.error};
+    return text;
+}
+
+void writePreset(const std::string& path, const PresetContent& content, std::ostream& err)
+{
+    const PresetResult written = PresetFile::replace(pathOf(path), PresetCodec::encode(content));
+    if (!written)
         throw InputError{written.error};
+    if (!written.notice.empty())
+        err << "korvell-preset: " << written.notice << "\n";
 }
 
 std::string outputLabel(int output)
@@ -202,29 +217,26 @@ int exportJson(const std::vector<std::string>& args, std::ostream& out)
     return kToolSuccess;
 }
 
-int importJson(const std::vector<std::string>& args, std::ostream& out)
+int importJson(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     requireArguments(args, 2, "import JSON OUT.tuner");
-    Bytes bytes;
-    if (PresetResult read = PresetFile::read(pathOf(args[1]), bytes, kMaxJsonSize); !read)
-        throw InputError{read.error};
-    const std::string json(bytes.begin(), bytes.end());
+    const std::string json = readText(args[1], kJsonFormat);
     PresetContent content;
     std::string error;
     if (!presetFromJson(json, content, error))
         throw InputError{args[1] + ": " + error};
-    writePreset(args[2], content);
+    writePreset(args[2], content, err);
     out << "wrote " << args[2] << " (version " << content.version << ")\n";
     return kToolSuccess;
 }
 
-int upgrade(const std::vector<std::string>& args, std::ostream& out)
+int upgrade(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     requireArguments(args, 2, "upgrade IN.tuner OUT.tuner");
     PresetContent content = readPreset(args[1]);
     const int from = content.version;
     content.version = 6;
-    writePreset(args[2], content);
+    writePreset(args[2], content, err);
     out << "wrote " << args[2] << " (version 6; "
         << (from == 5 ? "the mixing slots, which version 5 does not hold, take their defaults"
                       : "the input was already version 6")
@@ -374,13 +386,6 @@ int outputOption(const CommandLine& line, const char* form)
     return parseOutput(output->front());
 }
 
-std::string readText(const std::string& path, std::uintmax_t limit)
-{
-    Bytes bytes;
-    if (PresetResult read = PresetFile::read(pathOf(path), bytes, limit); !read)
-        throw InputError{read.error};
-    return std::string(bytes.begin(), bytes.end());
-}
 
 int filters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -406,26 +411,33 @@ int filters(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const int output = outputOption(line, importForm);
     const int mode = modeOption(line);
     const std::string& listPath = line.positional[0];
-    const FilterListImport list = FilterList::parse(readText(listPath, kMaxJsonSize));
+    const FilterListImport list = FilterList::parse(readText(listPath, FilterList::kFileFormat));
     if (!list)
         throw InputError{listPath + ": " + list.error};
     PresetContent content = readPreset(line.positional[1]);
-    for (const FilterListIssue& issue : list.issues)
-        err << "korvell-preset: " << listPath << ": line " << issue.line << ": " << issue.reason << "\n";
-    if (!list.issues.empty() && !line.option("--accept-partial"))
-        throw InputError{listPath + ": " + std::to_string(list.issues.size()) +
+    // A flood of broken lines is shown by its first few and counted.
+    std::string listed;
+    for (std::size_t i = 0; i < list.issues.size() && i < kListedIssues; ++i)
+        listed += "korvell-preset: " + listPath + ": line " + std::to_string(list.issues[i].line) + ": " +
+                  list.issues[i].reason + "\n";
+    if (list.issueCount > kListedIssues)
+        listed += "korvell-preset: " + listPath + ": and " + std::to_string(list.issueCount - kListedIssues) +
+                  " more lines that cannot become bands\n";
+    err << listed;
+    if (list.issueCount > 0 && !line.option("--accept-partial"))
+        throw InputError{listPath + ": " + std::to_string(list.issueCount) +
                          " lines cannot become bands; nothing written (--accept-partial applies the " +
                          std::to_string(list.bands.size()) + " that can)"};
     if (!OutputFit::store(content.modes[static_cast<std::size_t>(mode)].equalizers[static_cast<std::size_t>(output)],
                           list.bands))
         throw InputError{listPath + ": the bands do not fit the DSP"};
-    writePreset(line.positional[2], content);
+    writePreset(line.positional[2], content, err);
     out << "wrote " << line.positional[2] << " (" << list.bands.size() << " bands on output " << outputLabel(output)
         << " of MODE " << mode + 1 << ")\n";
     return kToolSuccess;
 }
 
-int fit(const std::vector<std::string>& args, std::ostream& out)
+int fit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const char* form = "fit --output O --measurement FILE [--target FILE] [--range LO HI] [--bands K] "
                        "[--max-boost DB] [--max-level-drop DB] [--smoothing N] [--mode M] IN.tuner OUT.tuner";
@@ -468,12 +480,16 @@ int fit(const std::vector<std::string>& args, std::ostream& out)
     }
 
     const std::string& measurementFile = measurementPath->front();
-    const MeasurementParseResult measured = MeasurementParser::parse(readText(measurementFile, kMaxJsonSize));
+    const MeasurementParseResult measured =
+        MeasurementParser::parse(readText(measurementFile, MeasurementParser::kFileFormat));
     if (!measured)
         throw InputError{measurementFile + ": " + measured.message()};
     TargetCurve target = TargetCurve::flat();
-    if (const auto* targetPath = line.option("--target"))
-        if (const MeasurementParseResult read = TargetCurve::parseCsv(readText(targetPath->front(), kMaxJsonSize), target); !read)
+    const auto* targetPath = line.option("--target");
+    if (targetPath)
+        if (const MeasurementParseResult read =
+                TargetCurve::parseCsv(readText(targetPath->front(), TargetCurve::kFileFormat), target);
+            !read)
             throw InputError{targetPath->front() + ": " + read.message()};
     PresetContent content = readPreset(line.positional[0]);
 
@@ -481,13 +497,19 @@ int fit(const std::vector<std::string>& args, std::ostream& out)
     ModeModel& modeModel = content.modes[static_cast<std::size_t>(mode)];
     const SampledResponse sampled =
         FractionalOctaveSmoother::smooth(MeasurementResampler::resample(measured.measurement, grid), grid, smoothing);
-    const AutoEqResult result =
-        AutoEq::fit(OutputFit::problem(modeModel, output, sampled, target.levels(grid), options));
+    const std::vector<double> targetLevels = target.levels(grid);
+    // The fit's faults would blame the measurement; a target that cannot be
+    // evaluated is the target file's.
+    if (targetPath && !std::all_of(targetLevels.begin(), targetLevels.end(), [](double level) {
+            return std::isfinite(level);
+        }))
+        throw InputError{targetPath->front() + ": the target's levels cannot be evaluated between its points"};
+    const AutoEqResult result = AutoEq::fit(OutputFit::problem(modeModel, output, sampled, targetLevels, options));
     if (!result)
         throw InputError{measurementFile + ": " + result.error};
     if (!OutputFit::store(modeModel.equalizers[static_cast<std::size_t>(output)], result.bands))
         throw InputError{"the fit proposed a band the DSP cannot hold"};
-    writePreset(line.positional[1], content);
+    writePreset(line.positional[1], content, err);
 
     nlohmann::ordered_json json;
     json["output"] = outputLabel(output);
@@ -531,15 +553,15 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (command == "export")
             return exportJson(args, out);
         if (command == "import")
-            return importJson(args, out);
+            return importJson(args, out, err);
         if (command == "curve")
             return curve(args, out);
         if (command == "upgrade")
-            return upgrade(args, out);
+            return upgrade(args, out, err);
         if (command == "filters")
             return filters(args, out, err);
         if (command == "fit")
-            return fit(args, out);
+            return fit(args, out, err);
         throw UsageError{"unknown command \"" + command + "\" (see --help)"};
     } catch (const UsageError& error) {
         err << "korvell-preset: " << error.message << "\n";

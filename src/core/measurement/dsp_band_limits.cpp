@@ -13,11 +13,26 @@ bool onStep(double value, double step)
     return std::abs(value / step - std::round(value / step)) < 1e-6;
 }
 
+// Rounded to a multiple of step. A value so large that every double near it is
+// already whole stays as it is: dividing it by a step below 1 would overflow
+// into an infinity, which no message could name.
+double roundTo(double value, double step)
+{
+    constexpr double kAllWhole = 4503599627370496.0; // 2^52
+    return std::abs(value) < kAllWhole ? std::round(value / step) * step : value;
+}
+
+// "+3.50" as the DSP shows gains; a huge value in the shortest form.
+std::string gainText(double gain)
+{
+    return std::abs(gain) < 1e6 ? fixedText(gain, 2, true) : shortText(gain);
+}
+
 } // namespace
 
 double DspBandLimits::roundGain(double gain)
 {
-    return std::round(gain / kGainStep) * kGainStep;
+    return roundTo(gain, kGainStep);
 }
 
 double DspBandLimits::roundFrequency(double frequency)
@@ -28,7 +43,7 @@ double DspBandLimits::roundFrequency(double frequency)
 double DspBandLimits::roundQ(double q)
 {
     // Tenths as the store keeps them (Q × 10, rounded), and back to the nearest double.
-    return std::round(q * 10.0) / 10.0;
+    return std::abs(q) < 1e15 ? std::round(q * 10.0) / 10.0 : q;
 }
 
 BandSetting DspBandLimits::round(const BandSetting& band)
@@ -46,9 +61,9 @@ std::string DspBandLimits::problem(const BandSetting& band)
     if (!std::isfinite(band.frequency) || !std::isfinite(band.gain) || !std::isfinite(band.q))
         return "a value is not a number";
     if (band.gain < kMinGain - 1e-9)
-        return "gain " + fixedText(band.gain, 2, true) + " dB is below -30 dB";
+        return "gain " + gainText(band.gain) + " dB is below -30 dB";
     if (band.gain > kMaxGain + 1e-9)
-        return "gain " + fixedText(band.gain, 2, true) + " dB is above +10 dB";
+        return "gain " + gainText(band.gain) + " dB is above +10 dB";
     if (band.frequency < kMinFrequency)
         return "frequency " + shortText(band.frequency) + " Hz is below 20 Hz";
     if (band.frequency > kMaxFrequency)

@@ -1,7 +1,9 @@
 #include "core/measurement/filter_list.h"
 
 #include "core/measurement/dsp_band_limits.h"
+#include "core/util/bounded_file_reader.h"
 #include "core/util/number_text.h"
+#include "core/util/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,17 +39,11 @@ std::vector<std::string> words(std::string_view line)
     return result;
 }
 
-std::optional<double> number(std::string text)
+// A value of the list; a decimal comma is read as a point, as some locales write it.
+NumberFromText number(std::string text)
 {
-    // Some locales write a decimal comma.
     std::replace(text.begin(), text.end(), ',', '.');
-    if (!text.empty() && text.front() == '+')
-        text.erase(0, 1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return numberFromText(text);
 }
 
 // The text after "Filter", "Filter 3" or "Filter3" up to the colon; nothing
@@ -69,6 +65,14 @@ std::optional<std::string_view> filterBody(std::string_view line)
 
 FilterListImport FilterList::parse(std::string_view text)
 {
+    // Text saved as "Unicode" by Windows programs.
+    if (hasUtf16ByteOrderMark(text))
+        return parse(utf16ToUtf8(text));
+    if (text.size() > kFileFormat.maxSize) {
+        FilterListImport tooLarge;
+        tooLarge.error = "the text is too large for a filter list";
+        return tooLarge;
+    }
     FilterListImport result;
     int filterLines = 0;
     int lineNumber = 0;
@@ -81,13 +85,29 @@ FilterListImport FilterList::parse(std::string_view text)
         ++lineNumber;
         while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
             line.remove_prefix(1);
-        const auto issue = [&](std::string reason) { result.issues.push_back({lineNumber, std::move(reason)}); };
+        const auto issue = [&](std::string reason) {
+            // A flood of broken lines is counted, not kept.
+            if (++result.issueCount <= kKeptIssues)
+                result.issues.push_back({lineNumber, std::move(reason)});
+        };
+        // The first value beyond what a double holds, named in the issue.
+        std::optional<std::string> outOfRange;
+        const auto value = [&](const std::string& text) -> std::optional<double> {
+            const NumberFromText read = number(text);
+            if (read.status == NumberFromText::Status::OutOfRange && !outOfRange)
+                outOfRange = text;
+            if (!read.isNumber() || !std::isfinite(read.value))
+                return std::nullopt;
+            return read.value;
+        };
+        const auto outOfRangeReason = [&] { return "the number \"" + *outOfRange + "\" is out of range"; };
 
         if (line.size() >= 7 && lower(line.substr(0, 7)) == "preamp:") {
             const std::vector<std::string> parts = words(line.substr(7));
-            const std::optional<double> gain = parts.empty() ? std::nullopt : number(parts[0]);
+            const std::optional<double> gain = parts.empty() ? std::nullopt : value(parts[0]);
             if (!gain) {
-                issue("the preamp value is not understood");
+                issue(outOfRange ? "the preamp number \"" + *outOfRange + "\" is out of range"
+                                 : "the preamp value is not understood");
                 continue;
             }
             ++filterLines;
@@ -124,20 +144,24 @@ FilterListImport FilterList::parse(std::string_view text)
             const std::string key = lower(parts[i]);
             const bool hasNext = i + 1 < parts.size();
             if (key == "fc" && hasNext)
-                fc = number(parts[++i]);
+                fc = value(parts[++i]);
             else if (key == "gain" && hasNext)
-                gain = number(parts[++i]);
+                gain = value(parts[++i]);
             else if (key == "q" && hasNext)
-                q = number(parts[++i]);
+                q = value(parts[++i]);
             else if (key == "bw" && i + 2 < parts.size() && lower(parts[i + 1]) == "oct") {
                 // Bandwidth in octaves, as some equalisers write it: Q = √2^N / (2^N − 1).
-                if (const std::optional<double> octaves = number(parts[i + 2]); octaves && *octaves > 0.0)
+                if (const std::optional<double> octaves = value(parts[i + 2]); octaves && *octaves > 0.0)
                     q = std::sqrt(std::pow(2.0, *octaves)) / (std::pow(2.0, *octaves) - 1.0);
                 else
                     understood = false;
                 i += 2;
             } else if (key != "hz" && key != "db")
                 understood = false;
+        }
+        if (outOfRange) {
+            issue(outOfRangeReason() + "; the filter cannot be applied");
+            continue;
         }
         if (!understood || !fc || !gain || !q) {
             issue("the peaking filter is not understood: it needs Fc, Gain and Q");
@@ -157,10 +181,22 @@ FilterListImport FilterList::parse(std::string_view text)
     if (filterLines == 0) {
         result.error = "no \"Filter\" lines found";
         result.issues.clear();
+        result.issueCount = 0;
         return result;
     }
     result.ok = true;
     return result;
+}
+
+FilterListImport FilterList::parseFile(const std::filesystem::path& path)
+{
+    std::string text;
+    if (const FileReadResult read = BoundedFileReader::read(path, kFileFormat, text); !read) {
+        FilterListImport failed;
+        failed.error = read.error;
+        return failed;
+    }
+    return parse(text);
 }
 
 std::string FilterList::write(const std::vector<BandSetting>& bands)

@@ -17,14 +17,15 @@ struct FilterListIssue {
 };
 
 // What a filter list yields: the bands that can be applied (on the DSP's
-// steps, at most 36, in list order), the lines that cannot, and the preamp the
-// list asked for. Nothing is applied unless issues is empty or the user
-// accepts what can be applied.
+// steps, at most 36, in list order), the lines that cannot (the first few, and
+// how many there are), and the preamp the list asked for. Nothing is applied
+// unless issues is empty or the user accepts what can be applied.
 struct FilterListImport {
     bool ok = false;     // false: the text is no filter list at all (error says why)
     std::string error;
     std::vector<BandSetting> bands;
-    std::vector<FilterListIssue> issues;
+    std::vector<FilterListIssue> issues; // the first FilterList::kKeptIssues, in line order
+    int issueCount = 0;                  // every line that cannot become a band
     std::optional<double> preamp; // dB, as the list gives it
 
     explicit operator bool() const { return ok; }

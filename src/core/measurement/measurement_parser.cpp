@@ -1,10 +1,13 @@
 #include "core/measurement/measurement_parser.h"
 
+#include "core/util/bounded_file_reader.h"
+#include "core/util/number_text.h"
+#include "core/util/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -14,9 +17,6 @@ namespace korvell {
 
 namespace {
 
-// Files larger than this are not measurements (a 1/48-octave sweep export has
-// a few thousand lines); refusing them keeps a wrong pick from eating memory.
-constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 constexpr double kMaxLevelDb = 500.0;
 
 enum class Separator { Whitespace, Comma, Semicolon };
@@ -68,19 +68,6 @@ std::vector<std::string> split(std::string_view line, Separator separator)
     if (fields.size() > 1 && fields.back().empty())
         fields.pop_back();
     return fields;
-}
-
-// The value, including NaN and infinities (rejected by the caller with a clear
-// reason); nothing when the text is no number at all.
-std::optional<double> number(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-        return std::nullopt;
-    return value;
 }
 
 // The column name without units or decoration, lower case: "Freq(Hz)" -> "freq".
@@ -138,8 +125,11 @@ std::string shown(double value)
 
 MeasurementParseResult MeasurementParser::parse(std::string_view text, int minimumPoints)
 {
-    if (text.size() > kMaxFileBytes)
+    if (text.size() > kFileFormat.maxSize)
         return MeasurementParseResult::failure(0, "the file is too large for a measurement");
+    // Text saved as "Unicode" by Windows programs.
+    if (hasUtf16ByteOrderMark(text))
+        return parse(utf16ToUtf8(text), minimumPoints);
     // A byte-order mark some spreadsheet programs put first.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -170,11 +160,12 @@ MeasurementParseResult MeasurementParser::parse(std::string_view text, int minim
         }
         const std::vector<std::string> fields = split(line, *separator);
 
-        std::vector<std::optional<double>> values;
+        // NaN and infinities are numbers here, refused below with a clear reason.
+        std::vector<NumberFromText> values;
         bool anyText = false;
         for (const std::string& field : fields) {
-            values.push_back(number(field));
-            anyText = anyText || !values.back();
+            values.push_back(numberFromText(field));
+            anyText = anyText || values.back().status == NumberFromText::Status::NotANumber;
         }
 
         if (anyText && measurement.size() == 0 && !columns) {
@@ -204,18 +195,22 @@ MeasurementParseResult MeasurementParser::parse(std::string_view text, int minim
             return MeasurementParseResult::failure(
                 lineNumber, "expected " + std::to_string(columns->fromHeader ? needed : 2) + " columns, found " +
                                 std::to_string(fields.size()));
-        for (std::size_t column : {columns->frequency, columns->level}) {
-            if (!values[column])
+        std::vector<std::size_t> read{columns->frequency, columns->level};
+        if (wantPhase)
+            read.push_back(*columns->phase);
+        for (const std::size_t column : read) {
+            if (values[column].status == NumberFromText::Status::NotANumber)
                 return MeasurementParseResult::failure(lineNumber, "not a number: \"" + fields[column] + "\"");
+            if (values[column].status == NumberFromText::Status::OutOfRange)
+                return MeasurementParseResult::failure(lineNumber,
+                                                       "the number \"" + fields[column] + "\" is out of range");
         }
-        if (wantPhase && !values[*columns->phase])
-            return MeasurementParseResult::failure(lineNumber, "not a number: \"" + fields[*columns->phase] + "\"");
 
-        const double frequency = *values[columns->frequency];
-        const double level = *values[columns->level];
+        const double frequency = values[columns->frequency].value;
+        const double level = values[columns->level].value;
         std::optional<double> phase;
         if (wantPhase)
-            phase = values[*columns->phase];
+            phase = values[*columns->phase].value;
         if (std::isnan(frequency) || std::isnan(level) || (phase && std::isnan(*phase)))
             return MeasurementParseResult::failure(lineNumber, "NaN (not a number) in the data");
         if (!std::isfinite(frequency) || !std::isfinite(level) || (phase && !std::isfinite(*phase)))
@@ -249,20 +244,11 @@ MeasurementParseResult MeasurementParser::parse(std::string_view text, int minim
     return MeasurementParseResult::success(std::move(measurement));
 }
 
-MeasurementParseResult MeasurementParser::parseFile(const std::string& path, int minimumPoints)
+MeasurementParseResult MeasurementParser::parseFile(const std::filesystem::path& path, int minimumPoints)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return MeasurementParseResult::failure(0, "cannot open \"" + path + "\"");
     std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxFileBytes)
-            return MeasurementParseResult::failure(0, "\"" + path + "\" is too large for a measurement");
-    }
-    if (in.bad())
-        return MeasurementParseResult::failure(0, "cannot read \"" + path + "\"");
+    if (const FileReadResult read = BoundedFileReader::read(path, kFileFormat, text); !read)
+        return MeasurementParseResult::failure(0, read.error);
     return parse(text, minimumPoints);
 }
 

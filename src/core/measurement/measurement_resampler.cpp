@@ -46,7 +46,9 @@ SampledResponse MeasurementResampler::resample(const Measurement& measurement, c
                 sampled.phases[i] = phases[at];
             continue;
         }
-        const double t = std::log(frequency / f[k]) / std::log(f[k + 1] / f[k]);
+        // Differences of logarithms: the ratio of far-apart frequencies overflows.
+        const double span = std::log(f[k + 1]) - std::log(f[k]);
+        const double t = span > 0.0 ? (std::log(frequency) - std::log(f[k])) / span : 0.0;
         sampled.levels[i] = measurement.levels[k] + t * (measurement.levels[k + 1] - measurement.levels[k]);
         if (measurement.hasPhase())
             sampled.phases[i] = phases[k] + t * (phases[k + 1] - phases[k]);

@@ -50,6 +50,14 @@ MeasurementParseResult TargetCurve::parseCsv(std::string_view text, TargetCurve&
     return parsed;
 }
 
+MeasurementParseResult TargetCurve::parseFile(const std::filesystem::path& path, TargetCurve& target)
+{
+    std::string text;
+    if (const FileReadResult read = BoundedFileReader::read(path, kFileFormat, text); !read)
+        return MeasurementParseResult::failure(0, read.error);
+    return parseCsv(text, target);
+}
+
 std::string TargetCurve::toCsv(const std::vector<double>& grid) const
 {
     std::string csv = "frequency,db\n";
@@ -83,7 +91,13 @@ double TargetCurve::level(double frequency) const
     std::size_t k = 1;
     while (_frequencies[k] < frequency)
         ++k;
-    const double t = std::log(frequency / _frequencies[k - 1]) / std::log(_frequencies[k] / _frequencies[k - 1]);
+    // Differences of logarithms, not logarithms of ratios: the ratio of
+    // far-apart frequencies (5e-324 Hz and 1e308 Hz) overflows, their
+    // logarithms never do.
+    const double span = std::log(_frequencies[k]) - std::log(_frequencies[k - 1]);
+    if (!(span > 0.0)) // neighbours too close for their logarithms to differ
+        return _levels[k - 1];
+    const double t = (std::log(frequency) - std::log(_frequencies[k - 1])) / span;
     return _levels[k - 1] + t * (_levels[k] - _levels[k - 1]);
 }
 

@@ -3,7 +3,9 @@
 #include "core/measurement/measurement.h"
 #include "core/measurement/measurement_parse_result.h"
 #include "core/measurement/sampled_response.h"
+#include "core/util/bounded_file_reader.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ class TargetCurve {
     static constexpr double kDefaultTrebleTiltDb = -3.0;
     // A user target may be as short as two points (a straight tilt).
     static constexpr int kMinimumUserPoints = 2;
+    static constexpr BoundedFileReader::Format kFileFormat{"a target curve", 16 * 1024 * 1024};
 
     static TargetCurve flat();
     static TargetCurve house(double bassRiseDb = kDefaultBassRiseDb, double bassCornerHz = kDefaultBassCornerHz,
@@ -34,6 +37,8 @@ class TargetCurve {
 
     // Reads a user target CSV ("frequency,db" rows; header and comments allowed).
     static MeasurementParseResult parseCsv(std::string_view text, TargetCurve& target);
+    // Reads (through BoundedFileReader, as kFileFormat) and parses the file at path.
+    static MeasurementParseResult parseFile(const std::filesystem::path& path, TargetCurve& target);
     // The target as CSV: "frequency,db" then one row per point (user targets:
     // their points; built-in ones: sampled on the grid given).
     std::string toCsv(const std::vector<double>& grid) const;

@@ -1,6 +1,11 @@
 #include "core/preset/preset_file.h"
 
+#include "core/util/bounded_file_reader.h"
+#include "core/util/file_descriptor.h"
+
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +15,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
-#define KORVELL_POSIX_FILES 1
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace korvell {
 
@@ -25,8 +24,7 @@ namespace {
 
 std::string utf8(const fs::path& path)
 {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return BoundedFileReader::utf8(path);
 }
 
 std::string describe(const fs::path& path)
@@ -44,26 +42,6 @@ PresetResult fileFailure(PresetResult::Problem problem, const char* verb, const 
 {
     return PresetResult::failure(problem, std::string(verb) + " " + describe(path) + lastReason(error), utf8(path),
                                  error);
-}
-
-PresetResult tooLarge(const fs::path& path, std::uintmax_t size, std::uintmax_t maxSize)
-{
-    const std::string length = size > maxSize ? "more than " + std::to_string(maxSize) : std::to_string(size);
-    return PresetResult::failure(PresetResult::Problem::TooLarge,
-                                 describe(path) + " is " + length + " bytes long, far too large to be a preset",
-                                 utf8(path));
-}
-
-PresetResult folder(const fs::path& path)
-{
-    return PresetResult::failure(PresetResult::Problem::IsFolder, "cannot read " + describe(path) + ": it is a folder",
-                                 utf8(path));
-}
-
-PresetResult notAFile(const fs::path& path)
-{
-    return PresetResult::failure(PresetResult::Problem::NotAFile,
-                                 "cannot read " + describe(path) + ": it is not a regular file", utf8(path));
 }
 
 fs::path temporaryBeside(const fs::path& path)
@@ -104,30 +82,6 @@ fs::path finalTarget(const fs::path& path)
 
 #if defined(KORVELL_POSIX_FILES)
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return _fd; }
-    // Closes now; false (errno set) when the close reports a failed write.
-    bool close()
-    {
-        const int fd = _fd;
-        _fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int _fd;
-};
-
 bool writeAll(int fd, const Bytes& bytes)
 {
     std::size_t written = 0;
@@ -155,79 +109,119 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a named pipe (FIFO)";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "";
+}
+
 #endif
+
+PresetResult asPresetResult(const FileReadResult& read)
+{
+    using From = FileReadResult::Problem;
+    using To = PresetResult::Problem;
+    if (read)
+        return PresetResult::success();
+    To problem = To::CannotRead;
+    switch (read.problem) {
+    case From::IsFolder:
+        problem = To::IsFolder;
+        break;
+    case From::NotAFile:
+        problem = To::NotAFile;
+        break;
+    case From::TooLarge:
+        problem = To::TooLarge;
+        break;
+    case From::CannotOpen:
+        problem = To::CannotOpen;
+        break;
+    case From::CannotRead:
+    case From::None:
+        break;
+    }
+    return PresetResult::failure(problem, read.error, read.path, read.systemError);
+}
+
+// kind: "a character device", "a folder"...; empty when it has no name.
+PresetResult notARegularFile(const fs::path& path, const std::string& kind)
+{
+    const std::string what = kind == "a folder" ? "it is a folder"
+                             : kind.empty()     ? "it is not a regular file"
+                                                : "it is " + kind + ", not a regular file";
+    return PresetResult::failure(PresetResult::Problem::CannotWrite, "cannot write " + describe(path) + ": " + what,
+                                 utf8(path));
+}
+
+std::string brokenLinks(const fs::path& path, std::uintmax_t links)
+{
+    const std::uintmax_t others = links - 1;
+    return "replaced " + describe(path) + ", which had " + std::to_string(links) + " hard links: " +
+           (others == 1 ? "the other name still holds" : "the other " + std::to_string(others) + " names still hold") +
+           " the previous content";
+}
+
+// A temporary file of ours ("NAME.1a2b3c.tmp") that a save killed half way
+// left behind. One younger than this may belong to a save still running.
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+bool isTemporaryOf(const std::string& name, const std::string& target)
+{
+    constexpr std::size_t kHexDigits = 6;
+    if (name.size() != target.size() + 1 + kHexDigits + 4 || name.compare(0, target.size(), target) != 0 ||
+        name[target.size()] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return false;
+    for (std::size_t i = target.size() + 1; i < target.size() + 1 + kHexDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void removeStaleTemporaries(const fs::path& target)
+{
+    const std::u8string ownName = target.filename().u8string();
+    const std::string own(ownName.begin(), ownName.end());
+    if (own.empty())
+        return;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    const auto now = fs::file_time_type::clock::now();
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::u8string nameText = entries->path().filename().u8string();
+        if (!isTemporaryOf(std::string(nameText.begin(), nameText.end()), own))
+            continue;
+        std::error_code ignored;
+        if (!fs::is_regular_file(fs::symlink_status(entries->path(), ignored)))
+            continue;
+        const auto written = fs::last_write_time(entries->path(), ignored);
+        if (ignored || now - written < kStaleAfter)
+            continue;
+#if defined(KORVELL_POSIX_FILES)
+        // Only what we could have written: another user's file is not ours to remove.
+        struct stat status {};
+        if (::lstat(entries->path().c_str(), &status) != 0 || status.st_uid != ::geteuid())
+            continue;
+#endif
+        fs::remove(entries->path(), ignored);
+    }
+}
 
 } // namespace
 
 PresetResult PresetFile::read(const fs::path& path, Bytes& bytes, std::uintmax_t maxSize)
 {
-#if defined(KORVELL_POSIX_FILES)
-    // Opened without waiting, so that a FIFO with no writer cannot block; only
-    // then is the opened file (not the name, which may change meanwhile) checked.
-    errno = 0;
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return fileFailure(PresetResult::Problem::CannotOpen, "cannot open", path, errno);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        return fileFailure(PresetResult::Problem::CannotRead, "cannot read", path, errno);
-    if (S_ISDIR(status.st_mode))
-        return folder(path);
-    if (!S_ISREG(status.st_mode))
-        return notAFile(path);
-    if (static_cast<std::uintmax_t>(status.st_size) > maxSize)
-        return tooLarge(path, static_cast<std::uintmax_t>(status.st_size), maxSize);
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-
-    // The file may grow while it is read: never more than maxSize + 1 bytes.
-    Bytes content(static_cast<std::size_t>(status.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.size()) {
-            if (content.size() > maxSize)
-                return tooLarge(path, content.size(), maxSize);
-            content.resize(static_cast<std::size_t>(
-                std::min<std::uintmax_t>(maxSize + 1, std::max<std::uintmax_t>(content.size() * 2, 4096))));
-        }
-        const ssize_t count = ::read(file.get(), content.data() + filled, content.size() - filled);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return fileFailure(PresetResult::Problem::CannotRead, "cannot read", path, errno);
-        }
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    content.resize(filled);
-    bytes = std::move(content);
-    return PresetResult::success();
-#else
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status))
-        return folder(path);
-    if (!error && fs::exists(status) && !fs::is_regular_file(status))
-        return notAFile(path);
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fileFailure(PresetResult::Problem::CannotOpen, "cannot open", path, errno);
-    Bytes content;
-    char buffer[4096];
-    while (in && content.size() <= maxSize) {
-        in.read(buffer, sizeof buffer);
-        content.insert(content.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad())
-        return fileFailure(PresetResult::Problem::CannotRead, "cannot read", path, errno);
-    if (content.size() > maxSize)
-        return tooLarge(path, content.size(), maxSize);
-    bytes = std::move(content);
-    return PresetResult::success();
-#endif
+    return asPresetResult(BoundedFileReader::read(path, {"a preset", maxSize}, bytes));
 }
 
 PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
@@ -239,18 +233,29 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
         fs::remove(temporary, ignored);
         return fileFailure(PresetResult::Problem::CannotWrite, "cannot write", path, error);
     };
+    removeStaleTemporaries(target);
 
 #if defined(KORVELL_POSIX_FILES)
     struct stat previous {};
-    const bool replacing = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
+    const bool exists = ::stat(target.c_str(), &previous) == 0;
+    // Renaming over a device node or a FIFO would destroy it (as root, a disk).
+    if (exists && !S_ISREG(previous.st_mode))
+        return notARegularFile(path, kindOf(previous.st_mode));
     errno = 0;
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0)
         return fileFailure(PresetResult::Problem::CannotWrite, "cannot write", path, errno);
-    // The new file keeps the old one's permissions (a private preset stays private),
-    // set before any byte is in it.
-    if (replacing && ::fchmod(file.get(), previous.st_mode & 07777) != 0)
-        return fail(errno);
+    if (exists) {
+        // The new file keeps the old one's owner where the system lets us (the
+        // group alone, when only that is allowed) and its permissions (a private
+        // preset stays private), all set before any byte is in it. The owner
+        // comes first: changing it may clear the set-ID bits.
+        if ((previous.st_uid != ::geteuid() || previous.st_gid != ::getegid()) &&
+            ::fchown(file.get(), previous.st_uid, previous.st_gid) != 0)
+            (void)::fchown(file.get(), static_cast<uid_t>(-1), previous.st_gid);
+        if (::fchmod(file.get(), previous.st_mode & 07777) != 0)
+            return fail(errno);
+    }
     if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0)
         return fail(errno);
     if (!file.close())
@@ -258,10 +263,17 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
     if (::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(errno);
     syncFolder(target.parent_path());
-    return PresetResult::success();
+    PresetResult result = PresetResult::success();
+    if (exists && previous.st_nlink > 1)
+        result.notice = brokenLinks(path, static_cast<std::uintmax_t>(previous.st_nlink));
+    return result;
 #else
     std::error_code error;
     const fs::file_status previous = fs::status(target, error);
+    if (!error && fs::exists(previous) && !fs::is_regular_file(previous))
+        return notARegularFile(path, fs::is_directory(previous) ? "a folder" : "");
+    std::error_code linkError;
+    const std::uintmax_t links = !error && fs::exists(previous) ? fs::hard_link_count(target, linkError) : 1;
     {
         errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -279,7 +291,10 @@ PresetResult PresetFile::replace(const fs::path& path, const Bytes& bytes)
         return fail(error.category() == std::generic_category() || error.category() == std::system_category()
                         ? error.value()
                         : 0);
-    return PresetResult::success();
+    PresetResult result = PresetResult::success();
+    if (!linkError && links > 1)
+        result.notice = brokenLinks(path, links);
+    return result;
 #endif
 }
 

@@ -30,11 +30,14 @@ struct PresetResult {
     Problem problem = Problem::None;
     std::string path;     // UTF-8, the file concerned when it is known
     int systemError = 0;  // the errno value behind CannotOpen/Read/Write, 0 when none is known
+    // On success, what the user should still know (a replaced file's other hard
+    // links keep the previous content); empty when nothing.
+    std::string notice;
 
     static PresetResult success() { return {}; }
     static PresetResult failure(Problem problem, std::string reason, std::string path = {}, int systemError = 0)
     {
-        return {false, std::move(reason), problem, std::move(path), systemError};
+        return {false, std::move(reason), problem, std::move(path), systemError, {}};
     }
 
     explicit operator bool() const { return ok; }

@@ -2,13 +2,13 @@
 
 #include "core/measurement/measurement_parser.h"
 #include "core/rta/microphone_calibration_result.h"
+#include "core/util/number_text.h"
+#include "core/util/utf8.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace korvell {
 namespace {
@@ -21,13 +21,13 @@ std::string lowered(std::string_view text)
 }
 
 // The number after "sens factor" and an optional '=' or ':', as in
-// "Sens Factor =-.7dB, SERNO: 1234"; false when the line holds no number.
-bool readSensitivity(std::string_view line, double& value)
+// "Sens Factor =-.7dB, SERNO: 1234"; its text goes to written.
+NumberFromText readSensitivity(std::string_view line, std::string& written)
 {
     const std::string low = lowered(line);
     const auto at = low.find("sens factor");
     if (at == std::string::npos)
-        return false;
+        return {};
     std::size_t i = at + 11;
     while (i < low.size() && (low[i] == ' ' || low[i] == '\t' || low[i] == '=' || low[i] == ':'))
         ++i;
@@ -36,15 +36,13 @@ bool readSensitivity(std::string_view line, double& value)
                                 low[end] == '-' || low[end] == '+' || low[end] == 'e'))
         ++end;
     std::string number = low.substr(i, end - i);
+    written = number;
     // "-.7" is written by some makers; from_chars wants a digit before the point.
     if (number.starts_with("-.") || number.starts_with("+."))
         number.insert(1, "0");
     else if (number.starts_with("."))
         number.insert(0, "0");
-    if (number.starts_with("+"))
-        number.erase(0, 1);
-    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return ec == std::errc() && ptr == number.data() + number.size() && std::isfinite(value);
+    return numberFromText(number);
 }
 
 std::string shown(double value)
@@ -68,6 +66,11 @@ MicrophoneCalibration::MicrophoneCalibration(Measurement response, double sensit
 
 MicrophoneCalibrationResult MicrophoneCalibration::parse(std::string_view text)
 {
+    // Text saved as "Unicode" by Windows programs.
+    if (hasUtf16ByteOrderMark(text))
+        return parse(utf16ToUtf8(text));
+    if (text.size() > kFileFormat.maxSize)
+        return failure(0, "the text is too large for a microphone calibration");
     // The sensitivity line is read here and blanked into a comment, so the
     // measurement reader sees only the data and still names the right lines.
     std::string rest;
@@ -83,9 +86,13 @@ MicrophoneCalibrationResult MicrophoneCalibration::parse(std::string_view text)
         const std::string_view line = text.substr(start, end - start);
         ++lineNumber;
         if (lowered(line).find("sens factor") != std::string::npos) {
-            double value = 0.0;
-            if (!readSensitivity(line, value))
+            std::string written;
+            const NumberFromText read = readSensitivity(line, written);
+            if (read.status == NumberFromText::Status::OutOfRange)
+                return failure(lineNumber, "the \"Sens Factor\" number \"" + written + "\" is out of range");
+            if (!read.isNumber() || !std::isfinite(read.value))
                 return failure(lineNumber, "the \"Sens Factor\" line holds no number in dB");
+            const double value = read.value;
             if (seen)
                 return failure(lineNumber, "a second \"Sens Factor\" line");
             if (std::fabs(value) > kMaxDeviationDb)
@@ -114,16 +121,12 @@ MicrophoneCalibrationResult MicrophoneCalibration::parse(std::string_view text)
     return {true, MicrophoneCalibration(std::move(read.measurement), sensitivity), {}, 0};
 }
 
-MicrophoneCalibrationResult MicrophoneCalibration::parseFile(const std::string& path)
+MicrophoneCalibrationResult MicrophoneCalibration::parseFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failure(0, "cannot open \"" + path + "\"");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return failure(0, "cannot read \"" + path + "\"");
-    return parse(text.str());
+    std::string text;
+    if (const FileReadResult read = BoundedFileReader::read(path, kFileFormat, text); !read)
+        return failure(0, read.error);
+    return parse(text);
 }
 
 double MicrophoneCalibration::correctionAt(double frequency) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/measurement/measurement.h"
+#include "core/util/bounded_file_reader.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,8 @@ class MicrophoneCalibration {
     // No microphone is off by more than this, at a frequency or in its
     // sensitivity; larger numbers are a wrong file (and would overflow the sums).
     static constexpr double kMaxDeviationDb = 100.0;
+    // A calibration file holds a few hundred lines.
+    static constexpr BoundedFileReader::Format kFileFormat{"a microphone calibration", 4 * 1024 * 1024};
 
     MicrophoneCalibration() = default;
     MicrophoneCalibration(Measurement response, double sensitivityDb);
@@ -26,8 +30,10 @@ class MicrophoneCalibration {
     // Text: frequency, dB[, phase] per line, separated by spaces, tabs, commas
     // or semicolons; comments start with '*', '#' or ';'; one line anywhere
     // may read "Sens Factor =-0.7dB" (quoted or not, more text may follow).
+    // UTF-8, or UTF-16 with its byte-order mark.
     static MicrophoneCalibrationResult parse(std::string_view text);
-    static MicrophoneCalibrationResult parseFile(const std::string& path);
+    // Reads (through BoundedFileReader, as kFileFormat) and parses the file at path.
+    static MicrophoneCalibrationResult parseFile(const std::filesystem::path& path);
 
     bool empty() const { return response_.size() == 0 && sensitivityDb_ == 0.0; }
     double sensitivityDb() const { return sensitivityDb_; }

@@ -31,4 +31,21 @@ std::string shortText(double value)
     return written(value, std::chars_format::general, 6, false);
 }
 
+NumberFromText numberFromText(const std::string_view raw)
+{
+    std::string_view text = raw;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    // A second sign ("+-1", "++1") is no number.
+    if (text.empty() || text.front() == '+' || (text.size() != raw.size() && text.front() == '-'))
+        return {};
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return {};
+    if (ec == std::errc::result_out_of_range)
+        return {NumberFromText::Status::OutOfRange, 0.0};
+    return {NumberFromText::Status::Number, value};
+}
+
 } // namespace korvell

@@ -79,5 +79,41 @@ TEST(NumberText, FilesKeepTheDecimalPointInACommaLocale)
     EXPECT_EQ(again.bands, bands);
 }
 
+TEST(NumberText, ReadsNumbersAndTellsOutOfRangeFromNoNumber)
+{
+    using Status = NumberFromText::Status;
+    struct Case {
+        const char* text;
+        Status status;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", Status::Number, 1.5},
+        {"+20000", Status::Number, 20000.0},
+        {"-3e2", Status::Number, -300.0},
+        {"1e308", Status::Number, 1e308},
+        {"5e-324", Status::Number, 5e-324},
+        {"1e309", Status::OutOfRange, 0.0},
+        {"-1e309", Status::OutOfRange, 0.0},
+        {"1e-400", Status::OutOfRange, 0.0},
+        {"", Status::NotANumber, 0.0},
+        {"+", Status::NotANumber, 0.0},
+        {"++1", Status::NotANumber, 0.0},
+        {"+-1", Status::NotANumber, 0.0},
+        {"1.5dB", Status::NotANumber, 0.0},
+        {"1,5", Status::NotANumber, 0.0},
+        {" 1", Status::NotANumber, 0.0},
+    };
+    for (const Case& c : cases) {
+        const NumberFromText read = numberFromText(c.text);
+        EXPECT_EQ(read.status, c.status) << c.text;
+        if (c.status == Status::Number) {
+            EXPECT_EQ(read.value, c.value) << c.text;
+        }
+    }
+    EXPECT_TRUE(std::isnan(numberFromText("nan").value));
+    EXPECT_TRUE(std::isinf(numberFromText("-inf").value));
+}
+
 } // namespace
 } // namespace korvell

@@ -1,25 +1,29 @@
 #include "core/measurement/dsp_band_limits.h"
 #include "core/measurement/filter_list.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace korvell {
 namespace {
 
 TEST(FilterList, ReadsAProgramsFilterSettingsFile)
 {
-    const FilterListImport list = FilterList::parse("Filter Settings file\r\n"
-                                                    "\r\n"
-                                                    "Room EQ V5.20\r\n"
-                                                    "Dated: 3 Mar 2026\r\n"
-                                                    "Equaliser: Generic\r\n"
-                                                    "Filter  1: ON  PK       Fc    63.0 Hz  Gain  -5.0 dB  Q  4.00\r\n"
-                                                    "Filter  2: ON  PK       Fc   125.4 Hz  Gain  -2.13 dB  Q 1.234\r\n"
-                                                    "Filter  3: OFF None\r\n"
-                                                    "Filter: ON PK Fc 8000 Hz Gain 2.9 dB Q 0.707\r\n"
-                                                    "Filter 5: ON PK Fc 1000 Hz Gain -3 dB BW Oct 1\r\n");
+    const std::string text("Filter Settings file\r\n"
+                           "\r\n"
+                           "Room EQ V5.20\r\n"
+                           "Dated: 3 Mar 2026\r\n"
+                           "Equaliser: Generic\r\n"
+                           "Filter  1: ON  PK       Fc    63.0 Hz  Gain  -5.0 dB  Q  4.00\r\n"
+                           "Filter  2: ON  PK       Fc   125.4 Hz  Gain  -2.13 dB  Q 1.234\r\n"
+                           "Filter  3: OFF None\r\n"
+                           "Filter: ON PK Fc 8000 Hz Gain 2.9 dB Q 0.707\r\n"
+                           "Filter 5: ON PK Fc 1000 Hz Gain -3 dB BW Oct 1\r\n");
+    fuzz_seeds::keepFilterList(text);
+    const FilterListImport list = FilterList::parse(text);
     ASSERT_TRUE(list) << list.error;
     EXPECT_TRUE(list.complete());
     const std::vector<BandSetting> expected{
@@ -45,6 +49,7 @@ TEST(FilterList, ReportsWhatCannotBeApplied)
     for (int i = 0; i < 37; ++i)
         text += "Filter " + std::to_string(7 + i) + ": ON PK Fc " + std::to_string(100 + 10 * i) +
                 " Hz Gain -1.0 dB Q 2.0\n";
+    fuzz_seeds::keepFilterList(text);
     const FilterListImport list = FilterList::parse(text);
     ASSERT_TRUE(list) << list.error;
     EXPECT_FALSE(list.complete());
@@ -67,6 +72,7 @@ TEST(FilterList, ReportsWhatCannotBeApplied)
 TEST(FilterList, RefusesTextWithoutFilters)
 {
     for (const char* text : {"", "hello\nworld\n", "Filters are nice\n"}) {
+        fuzz_seeds::keepFilterList(text);
         const FilterListImport list = FilterList::parse(text);
         EXPECT_FALSE(list) << text;
         EXPECT_FALSE(list.error.empty());

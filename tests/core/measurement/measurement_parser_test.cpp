@@ -1,4 +1,5 @@
 #include "core/measurement/measurement_parser.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ class MeasurementParserGood : public testing::TestWithParam<GoodFile> {};
 
 TEST_P(MeasurementParserGood, ReadsEveryPoint)
 {
+    fuzz_seeds::keepMeasurement(GetParam().text);
     const MeasurementParseResult result = MeasurementParser::parse(GetParam().text);
     ASSERT_TRUE(result) << result.message();
     const Measurement& m = result.measurement;
@@ -91,6 +93,7 @@ class MeasurementParserBad : public testing::TestWithParam<BadFile> {};
 
 TEST_P(MeasurementParserBad, NamesTheLineAndImportsNothing)
 {
+    fuzz_seeds::keepMeasurement(GetParam().text);
     const MeasurementParseResult result = MeasurementParser::parse(GetParam().text);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.line, GetParam().line) << result.message();

@@ -2,6 +2,7 @@
 #include "core/measurement/fractional_octave_smoother.h"
 #include "core/measurement/measurement_resampler.h"
 #include "core/measurement/target_curve.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,9 @@ TEST(TargetCurve, HouseCurveHasItsBassRiseAndTrebleTilt)
 TEST(TargetCurve, UserCsvLoadsSavesAndInterpolates)
 {
     TargetCurve target;
-    const MeasurementParseResult read =
-        TargetCurve::parseCsv("* my target\nfrequency,db\n100,6\n1000,0\n10000,-3\n", target);
+    const std::string csv = "* my target\nfrequency,db\n100,6\n1000,0\n10000,-3\n";
+    fuzz_seeds::keepTarget(csv);
+    const MeasurementParseResult read = TargetCurve::parseCsv(csv, target);
     ASSERT_TRUE(read) << read.message();
     EXPECT_EQ(target.kind(), TargetCurve::Kind::User);
     EXPECT_NEAR(target.level(316.2277660168379), 3.0, 1e-9);

@@ -6,7 +6,9 @@
 #if defined(__linux__)
 #include <cstdio>
 #include <dlfcn.h>
+#include <chrono>
 #include <mutex>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +113,64 @@ TEST_F(PresetFileTest, TheSizeCapCountsTheBytesReadNotTheSizeTheFileClaims)
     const PresetResult whole = PresetFile::read(growing, bytes, PresetFile::kMaxSize);
     ASSERT_TRUE(whole) << whole.error;
     EXPECT_GT(bytes.size(), 64u);
+}
+
+// A save killed half way leaves its temporary file: the next save of the same
+// file removes it, and nothing that is not one of ours or may belong to a save
+// still running.
+TEST_F(PresetFileTest, ASaveRemovesStaleTemporariesOfItsOwnNaming)
+{
+    const auto made = [&](const std::string& name, bool old) {
+        write(file(name), Bytes{1});
+        if (old)
+            fs::last_write_time(file(name), fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    made("mine.tuner", true);
+    made("mine.tuner.0a1b2c.tmp", true);
+    made("mine.tuner.ffffff.tmp", true);
+    const std::vector<std::string> kept{
+        "mine.tuner.0a1b2d.tmp", // written a moment ago: a save may still be running
+        "mine.tuner.0A1B2C.tmp", // not how we name them
+        "mine.tuner.0a1b2.tmp",  "mine.tuner.0a1b2c.tmp.bak", "other.tuner.0a1b2c.tmp", "mine.tuner.0a1b2g.tmp",
+    };
+    for (const std::string& name : kept)
+        made(name, name != "mine.tuner.0a1b2d.tmp");
+    fs::create_directories(file("mine.tuner.abcdef.tmp")); // a folder is never removed
+    fs::last_write_time(file("mine.tuner.abcdef.tmp"), fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    ASSERT_TRUE(PresetFile::replace(file("mine.tuner"), Bytes{7, 7}));
+    EXPECT_FALSE(fs::exists(file("mine.tuner.0a1b2c.tmp")));
+    EXPECT_FALSE(fs::exists(file("mine.tuner.ffffff.tmp")));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(file(name))) << name;
+    EXPECT_TRUE(fs::is_directory(file("mine.tuner.abcdef.tmp")));
+    EXPECT_EQ(read(file("mine.tuner")), (Bytes{7, 7}));
+}
+
+// A file replaced by its owner's administrator stays its owner's (a chown needs root).
+TEST_F(PresetFileTest, AReplacedFileKeepsItsOwnerAndItsHardLinksAreReported)
+{
+    const fs::path target = file("shared.tuner");
+    write(target, Bytes{1, 2, 3});
+    fs::create_hard_link(target, file("elsewhere.tuner"));
+    fs::create_hard_link(target, file("third.tuner"));
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+
+    const PresetResult replaced = PresetFile::replace(target, Bytes{9});
+    ASSERT_TRUE(replaced) << replaced.error;
+    EXPECT_EQ(replaced.notice, "replaced \"" + target.string() +
+                                   "\", which had 3 hard links: the other 2 names still hold the previous content");
+    EXPECT_EQ(read(file("elsewhere.tuner")), (Bytes{1, 2, 3}));
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, root ? 4321u : ::geteuid());
+    EXPECT_EQ(status.st_gid, root ? 4322u : ::getegid());
+
+    const PresetResult again = PresetFile::replace(target, Bytes{8});
+    ASSERT_TRUE(again) << again.error;
+    EXPECT_TRUE(again.notice.empty()) << again.notice;
 }
 #endif
 

@@ -5,14 +5,20 @@
 #include "core/preset/preset_file.h"
 #include "preset_tool.h"
 #include "support/core/preset_fixture.h"
+#include "support/core/unblocked_read.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
 
 namespace korvell::preset_test {
 namespace {
@@ -166,6 +172,7 @@ TEST_F(MeasurementCommandsTest, BadCommandsAndFilesWriteNothing)
     const std::string good = textFile("good.txt", "20 80\n50 80\n100 80\n200 80\n500 80\n1000 80\n2000 80\n"
                                                   "5000 80\n10000 80\n20000 80\n");
     const std::string falling = textFile("falling.txt", "20 80\n50 80\n40 80\n");
+    const std::string huge = textFile("huge.txt", "20 80\n50 80\n100 80\n200 1e309\n");
     const std::string out = file("out.tuner").string();
     struct Case {
         std::vector<std::string> args;
@@ -188,6 +195,12 @@ TEST_F(MeasurementCommandsTest, BadCommandsAndFilesWriteNothing)
         {{"filters", "import", good, in, out, "--output", "1"}, 1, "no \"Filter\" lines"},
         {{"filters", "export", in}, 2, "usage"},
         {{"filters", "merge", in}, 2, "usage"},
+        // Beyond a double's range: named, never read as 0 or infinity.
+        {{"fit", "--output", "1", "--measurement", good, "--max-boost", "1e309", in, out}, 2, "not \"1e309\""},
+        {{"fit", "--output", "1", "--measurement", good, "--range", "1e-400", "100", in, out}, 2, "not \"1e-400\""},
+        {{"fit", "--output", "1", "--measurement", huge, in, out}, 1, "line 4: the number \"1e309\" is out of range"},
+        {{"fit", "--output", "1", "--measurement", good, "--target", huge, in, out}, 1,
+         "line 4: the number \"1e309\" is out of range"},
     };
     for (const Case& c : cases) {
         const ToolRun result = run(c.args);
@@ -196,6 +209,126 @@ TEST_F(MeasurementCommandsTest, BadCommandsAndFilesWriteNothing)
         EXPECT_FALSE(fs::exists(out)) << c.message;
     }
 }
+
+// A target spanning 5e-324 Hz to 1e308 Hz once interpolated to NaN and the
+// fit blamed the (valid) measurement: it is a valid target.
+TEST_F(MeasurementCommandsTest, ATargetSpanningTheRangeOfNumbersFits)
+{
+    const std::string in = presetFile("in.tuner");
+    const std::string measured = textFile("measured.txt", measuredText({{1000.0, 6.0, 2.0}}));
+    const std::string target = textFile("target.csv", "frequency,db\n5e-324,0\n1e308,0\n");
+    const ToolRun fitted =
+        run({"fit", "--output", "1", "--measurement", measured, "--target", target, in, file("out.tuner").string()});
+    EXPECT_EQ(fitted.code, 0) << fitted.err;
+    EXPECT_EQ(fitted.err.find("measured.txt"), std::string::npos) << fitted.err;
+}
+
+// Half a million unusable lines once wrote half a million lines to stderr.
+TEST_F(MeasurementCommandsTest, AFloodOfUnusableFilterLinesIsShownByItsFirstLinesAndCounted)
+{
+    std::string text = "Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 1\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "Filter 2: ON HP Fc 80 Hz\n";
+    const std::string list = textFile("flood.txt", text);
+    const ToolRun refused =
+        run({"filters", "import", list, presetFile("in.tuner"), file("out.tuner").string(), "--output", "1"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 12) << refused.err;
+    EXPECT_NE(refused.err.find(": line 2: filter type HP cannot be applied"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(": line 11: "), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find(": line 12: "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(": and 99990 more lines that cannot become bands"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(": 100000 lines cannot become bands; nothing written"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(file("out.tuner")));
+}
+
+#if defined(__unix__)
+// Every command that writes, given a device, a FIFO or a folder as its output:
+// refused with a message, the node left as it was (once replaced by a regular
+// file; as root, on a real device, that destroys it).
+TEST_F(MeasurementCommandsTest, OutputsThatAreNotRegularFilesAreRefusedAndKept)
+{
+    const std::string in = presetFile("in.tuner");
+    write(file("five.tuner"), PresetCodec::encode(distinctContent(5)));
+    const std::string json = textFile("in.json", run({"export", in}).out);
+    const std::string list = textFile("list.txt", "Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 1\n");
+    const std::string measured = textFile("measured.txt", measuredText({{1000.0, 6.0, 2.0}}));
+    const fs::path fifo = file("pipe.tuner");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(file("folder.tuner"));
+    struct Output {
+        fs::path path;
+        const char* message;
+        fs::file_type type;
+    };
+    const Output outputs[] = {
+        {"/dev/null", "it is a character device, not a regular file", fs::file_type::character},
+        {fifo, "it is a named pipe (FIFO), not a regular file", fs::file_type::fifo},
+        {file("folder.tuner"), "it is a folder", fs::file_type::directory},
+    };
+    for (const Output& output : outputs) {
+        const std::string to = output.path.string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"import", json, to},
+              std::vector<std::string>{"upgrade", file("five.tuner").string(), to},
+              std::vector<std::string>{"filters", "import", list, in, to, "--output", "1"},
+              std::vector<std::string>{"fit", "--output", "1", "--measurement", measured, in, to}}) {
+            SCOPED_TRACE(args[0] + " to " + to);
+            ToolRun written{};
+            EXPECT_TRUE(test_support::finishesWithoutBlocking(fifo, [&] { written = run(args); }));
+            EXPECT_EQ(written.code, 1);
+            EXPECT_NE(written.err.find("cannot write \"" + to + "\": " + output.message), std::string::npos)
+                << written.err;
+            EXPECT_EQ(fs::symlink_status(output.path).type(), output.type);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(file("folder.tuner")));
+}
+
+// Every file the tool reads, given /dev/zero or a FIFO with no writer: refused
+// at once, never read until memory runs out nor waited on.
+TEST_F(MeasurementCommandsTest, InputsThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    const std::string in = presetFile("in.tuner");
+    const std::string measured = textFile("measured.txt", measuredText({{1000.0, 6.0, 2.0}}));
+    const std::string out = file("out.tuner").string();
+    const fs::path fifo = file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string special : {std::string("/dev/zero"), fifo.string()}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"show", special}, std::vector<std::string>{"import", special, out},
+              std::vector<std::string>{"filters", "import", special, in, out, "--output", "1"},
+              std::vector<std::string>{"fit", "--output", "1", "--measurement", special, in, out},
+              std::vector<std::string>{"fit", "--output", "1", "--measurement", measured, "--target", special, in,
+                                       out}}) {
+            SCOPED_TRACE(args[0] + " reading " + special);
+            ToolRun read{};
+            EXPECT_TRUE(test_support::finishesWithoutBlocking(fifo, [&] { read = run(args); }));
+            EXPECT_EQ(read.code, 1);
+            EXPECT_NE(read.err.find("cannot read \"" + special + "\": it is not a regular file"), std::string::npos)
+                << read.err;
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
+TEST_F(MeasurementCommandsTest, ReplacingAHardLinkedFileSaysTheOtherNameKeepsTheOldContent)
+{
+    const std::string json = textFile("in.json", run({"export", presetFile("in.tuner")}).out);
+    const Bytes before = PresetCodec::encode(distinctContent(5));
+    write(file("out.tuner"), before);
+    fs::create_hard_link(file("out.tuner"), file("other.tuner"));
+    const ToolRun imported = run({"import", json, file("out.tuner").string()});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_NE(imported.err.find("replaced \"" + file("out.tuner").string() +
+                                "\", which had 2 hard links: the other name still holds the previous content"),
+              std::string::npos)
+        << imported.err;
+    EXPECT_EQ(PresetTest::read(file("other.tuner")), before) << "the other name changed";
+    EXPECT_EQ(fs::hard_link_count(file("out.tuner")), 1u);
+}
+#endif
 
 } // namespace
 } // namespace korvell::preset_test

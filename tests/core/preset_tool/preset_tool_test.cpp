@@ -6,6 +6,7 @@
 #include "core/util/build_version.h"
 #include "preset_tool.h"
 #include "support/core/preset_fixture.h"
+#include "support/core/fuzz_seeds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +67,7 @@ class PresetToolTest : public PresetTest {
 
     void writeText(const fs::path& path, const std::string& text)
     {
+        fuzz_seeds::keepPresetJson(text);
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
@@ -217,6 +219,65 @@ TEST_F(PresetToolTest, ImportRefusesAKeyGivenTwice)
     EXPECT_EQ(imported.code, 1);
     EXPECT_NE(imported.err.find("the key \"source\" appears twice"), std::string::npos) << imported.err;
     EXPECT_FALSE(fs::exists(file("out.tuner")));
+}
+
+// JSON far from any preset is refused while it is parsed, never built whole:
+// 100,000 levels deep once overflowed the stack while the error quoted the
+// value, 100,000 keys took half a minute.
+TEST_F(PresetToolTest, ImportRefusesJsonFarFromAPresetWithoutBuildingIt)
+{
+    const auto repeated = [](const std::string& piece, int count) {
+        std::string text;
+        text.reserve(piece.size() * static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    std::string keys = "{";
+    for (int i = 0; i < 100000; ++i)
+        keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    keys += "}";
+    const std::string row = "[" + repeated("0,", 255) + "0]";
+    const std::string block = "[" + repeated(row + ",", 255) + row + "]";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"100,000 levels of lists", repeated("[", 100000) + repeated("]", 100000),
+         "[0][0][0]: lists and objects nested more than 32 deep"},
+        {"100,000 levels under a key", "{\"version\":" + repeated("{\"a\":", 100000) + "1" + repeated("}", 100000) + "}",
+         "version.a.a.a"},
+        {"100,000 keys", keys, "the document: more than 64 keys in one object"},
+        {"a list of 100,000 entries", "{\"modes\":[" + repeated("1,", 99999) + "1]}",
+         "modes: more than 256 entries in one list"},
+        {"131,072 values", "[" + block + "," + block + "]", "the document holds more than 100000 values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(file("far.json"), c.text);
+        const ToolRun imported = run({"import", file("far.json").string(), file("out.tuner").string()});
+        EXPECT_EQ(imported.code, 1);
+        EXPECT_NE(imported.err.find(c.error), std::string::npos) << imported.err.substr(0, 300);
+        EXPECT_LT(imported.err.size(), 500u) << "the message quotes no more than a path";
+        EXPECT_FALSE(fs::exists(file("out.tuner")));
+    }
+}
+
+// A wrong value that is a large list is quoted by its start only.
+TEST_F(PresetToolTest, ImportQuotesTheStartOfALargeWrongValue)
+{
+    Json json = Json::parse(run({"export", consoleFile().string()}).out);
+    json["source"] = Json::array();
+    for (int i = 0; i < 200; ++i)
+        json["source"].push_back(Json{{"level", Json::array({i, i})}});
+    writeText(file("bad.json"), json.dump());
+    const ToolRun imported = run({"import", file("bad.json").string(), file("out.tuner").string()});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find("source: expected an integer, found [{\"level\":[0,0]},{\"level\":[1,1]},{\"le..."),
+              std::string::npos)
+        << imported.err;
 }
 
 // A stream that accepts nothing, as standard output on a full disk.

@@ -2,11 +2,17 @@
 #include "core/rta/microphone_calibration_result.h"
 #include "core/rta/real_time_analyzer.h"
 #include "support/core/fuzz_seeds.h"
+#include "support/core/unblocked_read.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
 
 namespace korvell {
 namespace {
@@ -58,6 +64,10 @@ TEST(MicrophoneCalibration, ErrorsNameTheLine)
         // Beyond what any measurement file may hold, the reader refuses the line.
         {"20 0\n1000 1e308\n", 2, "beyond"},
         {"20 -101\n1000 0\n", 0, "20 Hz is more than 100 dB"},
+        // Beyond what a double holds: named, never read as 0 dB.
+        {"20 0\n1000 1e309\n", 2, "the number \"1e309\" is out of range"},
+        {"1e309 0\n1000 0\n", 1, "the number \"1e309\" is out of range"},
+        {"Sens Factor = 1e309 dB\n20 0\n1000 0\n", 1, "the \"Sens Factor\" number \"1e309\" is out of range"},
     };
     for (const Case& c : cases) {
         fuzz_seeds::keepCalibration(c.text);
@@ -157,6 +167,40 @@ TEST(MicrophoneCalibration, TheSensitivityFactorIsTakenOffEveryBand)
         EXPECT_NEAR(shown.levels[band], -6.02 - c.sensitivity, 0.3) << c.line;
     }
 }
+
+// Saved as "Unicode" by a Windows program: read like UTF-8.
+TEST(MicrophoneCalibration, ReadsUtf16WithAByteOrderMark)
+{
+    const std::string ascii = "\"Sens Factor =-.7dB\"\r\n20\t-1.5\r\n1000\t0.5\r\n";
+    std::string text = "\xFF\xFE";
+    for (const char c : ascii)
+        text += std::string{c, '\0'};
+    const MicrophoneCalibrationResult read = MicrophoneCalibration::parse(text);
+    ASSERT_TRUE(read) << read.message();
+    EXPECT_DOUBLE_EQ(read.calibration.sensitivityDb(), -0.7);
+    EXPECT_EQ(read.calibration.response().size(), 2u);
+}
+
+#if defined(__unix__)
+// The calibration LOAD once read /dev/zero until memory ran out and froze on a FIFO.
+TEST(MicrophoneCalibration, AFileThatIsADeviceOrAFifoIsRefusedAtOnce)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvell-calibration-fifo";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path fifo = folder / "mic.cal";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), fifo}) {
+        MicrophoneCalibrationResult read;
+        read.ok = true;
+        EXPECT_TRUE(test_support::finishesWithoutBlocking(fifo, [&] { read = MicrophoneCalibration::parseFile(path); }))
+            << path;
+        EXPECT_FALSE(read) << path;
+        EXPECT_NE(read.error.find("not a regular file"), std::string::npos) << read.error;
+    }
+    std::filesystem::remove_all(folder);
+}
+#endif
 
 } // namespace
 } // namespace korvell

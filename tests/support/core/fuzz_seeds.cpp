@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 // The fuzzers read at most this many bytes of an input (sound files more).
 constexpr std::size_t kLongestSeed = 25000;
 constexpr std::size_t kLongestSound = 65536;
+constexpr std::size_t kLongestPresetJson = 262144;
 constexpr std::size_t kLongestNotification = 32;
 
 void keep(const char* fuzzer, const Bytes& bytes, std::size_t longest = kLongestSeed)
@@ -71,6 +72,26 @@ void keepSound(std::string_view bytes)
 void keepCalibration(std::string_view text)
 {
     keep("calibration", Bytes(text.begin(), text.end()));
+}
+
+void keepMeasurement(std::string_view text)
+{
+    keep("measurement", Bytes(text.begin(), text.end()));
+}
+
+void keepTarget(std::string_view text)
+{
+    keep("target", Bytes(text.begin(), text.end()));
+}
+
+void keepFilterList(std::string_view text)
+{
+    keep("filter_list", Bytes(text.begin(), text.end()));
+}
+
+void keepPresetJson(std::string_view text)
+{
+    keep("preset_json", Bytes(text.begin(), text.end()), kLongestPresetJson);
 }
 
 } // namespace korvell::fuzz_seeds

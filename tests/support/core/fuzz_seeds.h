@@ -21,5 +21,13 @@ void keepPreset(const Bytes& image);
 void keepSound(std::string_view bytes);
 // A microphone calibration file's text.
 void keepCalibration(std::string_view text);
+// A measurement file's text.
+void keepMeasurement(std::string_view text);
+// A target curve file's text.
+void keepTarget(std::string_view text);
+// A filter list's text.
+void keepFilterList(std::string_view text);
+// A preset as korvell-preset's JSON (a whole one is about 200 kB compact).
+void keepPresetJson(std::string_view text);
 
 } // namespace korvell::fuzz_seeds
