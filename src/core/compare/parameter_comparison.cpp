@@ -1,7 +1,7 @@
 #include "core/compare/parameter_comparison.h"
 
+#include "core/models/parameter_description.h"
 #include "core/protocol/v2/mode_record.h"
-#include "core/store/parameter_reader.h"
 
 namespace korvell {
 
@@ -32,8 +32,8 @@ public:
 
     void mode(int index, const ModeModel& console, const ModeModel& device, const ParameterId& id)
     {
-        const ParameterValue mine = ParameterReader::read(id, console);
-        const ParameterValue theirs = ParameterReader::read(id, device);
+        const ParameterValue mine = ParameterDescription::read(id, console);
+        const ParameterValue theirs = ParameterDescription::read(id, device);
         if (asHeld(id, mine) != asHeld(id, theirs))
             _out.push_back(ParameterDifference{index, id, mine, theirs});
     }

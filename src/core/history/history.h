@@ -16,9 +16,9 @@ namespace korvell {
 // The edit history of the working set. The editors record what they changed
 // (EditScope); undo and redo hand the fields back to an applier, which puts
 // them back through the same editor operations (HistoryReplay with
-// ParameterEditor), so the DSP hears exactly the commands that bring it to the
-// restored values, with the editors' own debounce, and every screen redraws
-// through its notifier. Applying a step records nothing.
+// ParameterDescription::apply), so the DSP hears exactly the commands that
+// bring it to the restored values, with the editors' own debounce, and every
+// screen redraws through its notifier. Applying a step records nothing.
 //
 // Merging: a mergeable edit of the same fields less than kMergeWindow after the
 // last one joins the step on top (a typed value, a wheel burst on one box). A

@@ -2,7 +2,7 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
-#include "core/history/edit_scope.h"
+#include "core/models/edit_scope.h"
 #include "core/link/session_password.h"
 #include "core/models/bass.h"
 #include "core/models/cross_over.h"

@@ -1,6 +1,6 @@
 #include "core/models/equalizer.h"
 
-#include "core/history/edit_scope.h"
+#include "core/models/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/models/selection.h"
 #include "core/protocol/v1/equalizer_frequency_message.h"

@@ -1,18 +1,18 @@
 #include "core/models/history_replay.h"
 
 #include "core/history/history.h"
-#include "core/models/parameter_editor.h"
+#include "core/models/parameter_description.h"
 
 namespace korvell {
 
 bool HistoryReplay::undo()
 {
-    return History::undo(&ParameterEditor::apply);
+    return History::undo(&ParameterDescription::apply);
 }
 
 bool HistoryReplay::redo()
 {
-    return History::redo(&ParameterEditor::apply);
+    return History::redo(&ParameterDescription::apply);
 }
 
 } // namespace korvell

@@ -3,7 +3,8 @@
 namespace korvell {
 
 // Undo and redo of the edit history: History hands back the fields of a step
-// and ParameterEditor puts each through the editor operation that set it.
+// and ParameterDescription::apply puts each through the editor operation that
+// set it.
 // Sits above both, so the history knows no editor.
 class HistoryReplay {
 public:

@@ -1,6 +1,6 @@
 #include "core/models/phase.h"
 
-#include "core/history/edit_scope.h"
+#include "core/models/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/v1/phase_message.h"
 #include "core/protocol/message_center.h"

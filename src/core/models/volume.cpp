@@ -1,6 +1,6 @@
 #include "core/models/volume.h"
 
-#include "core/history/edit_scope.h"
+#include "core/models/edit_scope.h"
 #include "core/models/editor_arguments.h"
 #include "core/protocol/v1/master_volume_message.h"
 #include "core/protocol/v1/volume_message.h"

@@ -45,6 +45,9 @@ enum class Parameter {
     ReserveFlag,    // index = reserve button; 0/1
 };
 
+// The number of kinds above; a kind added after ReserveFlag moves this too.
+inline constexpr int kParameterCount = static_cast<int>(Parameter::ReserveFlag) + 1;
+
 struct ParameterId {
     Parameter parameter = Parameter::EqGain;
     int output = -1; // -1 where the field belongs to no output
@@ -56,8 +59,5 @@ struct ParameterId {
 
 // Numbers in store units; names as text.
 using ParameterValue = std::variant<int, std::string>;
-
-// True for the fields of a mode set, false for the device-wide values.
-bool isModeParameter(Parameter parameter);
 
 } // namespace korvell

@@ -1,12 +1,15 @@
 #include "ui/home/parameter_text.h"
 
 #include "core/models/device.h"
+#include "core/models/parameter_description.h"
 #include "core/store/limits.h"
 #include "ui/localization/bilingual.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace korvell {
 
@@ -57,21 +60,18 @@ QString slopeText(int slope)
 // The unit that follows a pair of numbers ("−3.00 → −5.50 dB"), or "" when each value carries its own.
 QString unitOf(Parameter parameter)
 {
-    switch (parameter) {
-    case Parameter::EqGain:
-    case Parameter::Volume:
-    case Parameter::MasterVolume:
-    case Parameter::NoiseThreshold:
+    const ParameterDescription* description = ParameterDescription::find(parameter);
+    switch (description != nullptr ? description->unit : ParameterUnit::Text) {
+    case ParameterUnit::Centidecibel:
+    case ParameterUnit::Decibel:
         return QStringLiteral(" dB");
-    case Parameter::EqFrequency:
-    case Parameter::HighPassFrequency:
-    case Parameter::LowPassFrequency:
+    case ParameterUnit::Hertz:
         return QStringLiteral(" Hz");
-    case Parameter::Delay:
+    case ParameterUnit::DelayStep:
         return QStringLiteral(" ms");
-    case Parameter::NoiseTime:
+    case ParameterUnit::Second:
         return QStringLiteral(" s");
-    case Parameter::RoutePercent:
+    case ParameterUnit::Percent:
         return QStringLiteral(" %");
     default:
         return {};
@@ -81,22 +81,79 @@ QString unitOf(Parameter parameter)
 // The number alone, without its unit.
 QString bareValue(const ParameterId& id, int v)
 {
-    switch (id.parameter) {
-    case Parameter::EqGain:
-    case Parameter::Volume:
+    const ParameterDescription* description = ParameterDescription::find(id.parameter);
+    switch (description != nullptr ? description->unit : ParameterUnit::Text) {
+    case ParameterUnit::Centidecibel:
         return signedNumber(v / 100.0, 2);
-    case Parameter::EqQ:
+    case ParameterUnit::TenthQ:
         return QString::number(v / 10.0, 'f', 1);
-    case Parameter::Delay:
+    case ParameterUnit::DelayStep:
         return QString::number(v * kMillisecondsPerDelayUnit, 'f', 2);
-    case Parameter::MasterVolume:
-    case Parameter::NoiseThreshold:
-    case Parameter::NoiseTime:
-    case Parameter::FrequencyMixFront:
-    case Parameter::FrequencyMixRear:
+    case ParameterUnit::Decibel:
+    case ParameterUnit::Second:
+    case ParameterUnit::Level:
         return signedNumber(v, 0);
     default:
         return QString::number(v);
+    }
+}
+
+// The Chinese form of each description's name, keyed by its English name.
+struct NameTranslation {
+    const char* english;
+    const char* chinese;
+};
+constexpr NameTranslation kChineseNames[]{
+    {"gain of band %1", "频段%1增益"},
+    {"frequency of band %1", "频段%1频率"},
+    {"Q of band %1", "频段%1 Q值"},
+    {"band %1 in use", "频段%1启用"},
+    {"high-pass frequency", "高通频率"},
+    {"high-pass slope", "高通斜率"},
+    {"low-pass frequency", "低通频率"},
+    {"low-pass slope", "低通斜率"},
+    {"volume", "音量"},
+    {"delay", "延时"},
+    {"phase", "相位"},
+    {"master volume", "总音量"},
+    {"share of %1", "%1占比"},
+    {"phase of %1", "%1相位"},
+    {"source of mixing slot %1", "混音通道%1信号源"},
+    {"noise gate %1", "噪声门%1"},
+    {"standby of noise gate %1", "噪声门%1待机"},
+    {"threshold of noise gate %1", "噪声门%1阈值"},
+    {"time of noise gate %1", "噪声门%1时间"},
+    {"frequency mixing", "频率混合"},
+    {"front mixing level", "前声场混合"},
+    {"rear mixing level", "后声场混合"},
+    {"mute", "静音"},
+    {"solo", "独奏"},
+    {"input source", "输入源"},
+    {"Bluetooth slave mode", "蓝牙从机模式"},
+    {"name of input %1", "输入%1名称"},
+    {"name", "名称"},
+    {"active mode", "当前模式"},
+    {"stored modes", "已存模式"},
+    {"reserve switch %1", "预留开关%1"},
+};
+
+QString translatedName(const char* english)
+{
+    const auto* found = std::find_if(std::begin(kChineseNames), std::end(kChineseNames),
+                                     [&](const NameTranslation& t) { return std::strcmp(t.english, english) == 0; });
+    return found != std::end(kChineseNames) ? bilingual(english, found->chinese) : QString::fromUtf8(english);
+}
+
+// What the address's index stands for in a name: the band's number, the route's input …
+QString indexText(ParameterIndex index, const ParameterId& id)
+{
+    switch (index) {
+    case ParameterIndex::None:
+        return {};
+    case ParameterIndex::RouteInput:
+        return routeInput(id);
+    default:
+        return QString::number(id.index + 1);
     }
 }
 
@@ -114,73 +171,11 @@ QString ParameterText::mode(int index) { return bilingual("MODE ", "模式") + Q
 
 QString ParameterText::name(const ParameterId& id)
 {
-    const QString band = QString::number(id.index + 1);
-    const QString gate = QString::number(id.index + 1);
-    switch (id.parameter) {
-    case Parameter::EqGain:
-        return bilingual("gain of band ", "频段") + band + bilingual("", "增益");
-    case Parameter::EqFrequency:
-        return bilingual("frequency of band ", "频段") + band + bilingual("", "频率");
-    case Parameter::EqQ:
-        return bilingual("Q of band ", "频段") + band + bilingual("", " Q值");
-    case Parameter::EqValid:
-        return bilingual("band ", "频段") + band + bilingual(" in use", "启用");
-    case Parameter::HighPassFrequency:
-        return bilingual("high-pass frequency", "高通频率");
-    case Parameter::HighPassSlope:
-        return bilingual("high-pass slope", "高通斜率");
-    case Parameter::LowPassFrequency:
-        return bilingual("low-pass frequency", "低通频率");
-    case Parameter::LowPassSlope:
-        return bilingual("low-pass slope", "低通斜率");
-    case Parameter::Volume:
-        return bilingual("volume", "音量");
-    case Parameter::Delay:
-        return bilingual("delay", "延时");
-    case Parameter::Phase:
-        return bilingual("phase", "相位");
-    case Parameter::MasterVolume:
-        return bilingual("master volume", "总音量");
-    case Parameter::RoutePercent:
-        return bilingual("share of ", "") + routeInput(id) + bilingual("", "占比");
-    case Parameter::InputPhase:
-        return bilingual("phase of ", "") + routeInput(id) + bilingual("", "相位");
-    case Parameter::MixSource:
-        return bilingual("source of mixing slot ", "混音通道") + QString::number(id.index + 1) + bilingual("", "信号源");
-    case Parameter::NoiseOn:
-        return bilingual("noise gate ", "噪声门") + gate;
-    case Parameter::NoiseStandby:
-        return bilingual("standby of noise gate ", "噪声门") + gate + bilingual("", "待机");
-    case Parameter::NoiseThreshold:
-        return bilingual("threshold of noise gate ", "噪声门") + gate + bilingual("", "阈值");
-    case Parameter::NoiseTime:
-        return bilingual("time of noise gate ", "噪声门") + gate + bilingual("", "时间");
-    case Parameter::FrequencyMixOn:
-        return bilingual("frequency mixing", "频率混合");
-    case Parameter::FrequencyMixFront:
-        return bilingual("front mixing level", "前声场混合");
-    case Parameter::FrequencyMixRear:
-        return bilingual("rear mixing level", "后声场混合");
-    case Parameter::Mute:
-        return bilingual("mute", "静音");
-    case Parameter::Solo:
-        return bilingual("solo", "独奏");
-    case Parameter::Source:
-        return bilingual("input source", "输入源");
-    case Parameter::BluetoothSlave:
-        return bilingual("Bluetooth slave mode", "蓝牙从机模式");
-    case Parameter::InputName:
-        return bilingual("name of input ", "输入") + QString::number(id.index + 1) + bilingual("", "名称");
-    case Parameter::OutputName:
-        return bilingual("name", "名称");
-    case Parameter::ActiveMode:
-        return bilingual("active mode", "当前模式");
-    case Parameter::SavedModes:
-        return bilingual("stored modes", "已存模式");
-    case Parameter::ReserveFlag:
-        return bilingual("reserve switch ", "预留开关") + QString::number(id.index + 1);
-    }
-    return {};
+    const ParameterDescription* description = ParameterDescription::find(id.parameter);
+    if (description == nullptr)
+        return {};
+    const QString name = translatedName(description->name);
+    return description->index == ParameterIndex::None ? name : name.arg(indexText(description->index, id));
 }
 
 QString ParameterText::output(const ParameterId& id)
@@ -198,30 +193,23 @@ QString ParameterText::value(const ParameterId& id, const ParameterValue& value)
         return QStringLiteral("\u201C") + QString::fromStdString(*text) + QStringLiteral("\u201D");
     }
     const int v = std::get<int>(value);
-    switch (id.parameter) {
-    case Parameter::Phase:
-    case Parameter::InputPhase:
+    const ParameterDescription* description = ParameterDescription::find(id.parameter);
+    switch (description != nullptr ? description->unit : ParameterUnit::Text) {
+    case ParameterUnit::Polarity:
         return v != 0 ? bilingual("inverted", "反相") : bilingual("normal", "正相");
-    case Parameter::Mute:
+    case ParameterUnit::Muting:
         return v != 0 ? bilingual("muted", "静音") : bilingual("playing", "播放");
-    case Parameter::EqValid:
-    case Parameter::NoiseOn:
-    case Parameter::NoiseStandby:
-    case Parameter::FrequencyMixOn:
-    case Parameter::Solo:
-    case Parameter::BluetoothSlave:
-    case Parameter::ReserveFlag:
+    case ParameterUnit::Switch:
         return onOff(v);
-    case Parameter::HighPassSlope:
-    case Parameter::LowPassSlope:
+    case ParameterUnit::Slope:
         return slopeText(v);
-    case Parameter::Source:
+    case ParameterUnit::Source:
         return sourceName(v);
-    case Parameter::ActiveMode:
+    case ParameterUnit::Mode:
         return mode(v);
-    case Parameter::MixSource:
+    case ParameterUnit::MixSlotSource:
         return v == kMixSlotFree ? bilingual("free", "空闲") : bilingual("input ", "输入") + QString::number(v + 1);
-    case Parameter::SavedModes: {
+    case ParameterUnit::ModeSet: {
         QStringList stored;
         for (int n = 0; n < kModeCount; ++n) {
             if ((v >> n) & 1)

@@ -1,10 +1,10 @@
 #include "editor_fixture.h"
 
-#include "core/history/edit_scope.h"
 #include "core/history/history.h"
 #include "core/history/history_group.h"
 #include "core/models/cross_over.h"
 #include "core/models/device.h"
+#include "core/models/edit_scope.h"
 #include "core/models/effect.h"
 #include "core/models/equalizer.h"
 #include "core/models/history_replay.h"

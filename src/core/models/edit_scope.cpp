@@ -1,7 +1,7 @@
-#include "core/history/edit_scope.h"
+#include "core/models/edit_scope.h"
 
 #include "core/history/history.h"
-#include "core/store/parameter_reader.h"
+#include "core/models/parameter_description.h"
 
 namespace korvell {
 
@@ -12,7 +12,7 @@ EditScope::EditScope(std::vector<ParameterId> ids, bool mergeable)
         return;
     _changes.reserve(ids.size());
     for (const ParameterId& id : ids) {
-        const ParameterValue value = ParameterReader::read(id);
+        const ParameterValue value = ParameterDescription::read(id);
         _changes.push_back(FieldChange{id, value, value});
     }
 }
@@ -23,7 +23,7 @@ EditScope::~EditScope()
         return;
     std::vector<FieldChange> changed;
     for (FieldChange& change : _changes) {
-        change.after = ParameterReader::read(change.id);
+        change.after = ParameterDescription::read(change.id);
         if (change.after != change.before)
             changed.push_back(std::move(change));
     }
