@@ -106,7 +106,7 @@ void BM_ImportAgainstThePacingLimit(benchmark::State& state)
         BluetoothLECommunicator::instance().connect(settings.deviceId);
         loop.exec();
     }
-    if (!DataCenter::initialized)
+    if (!DataCenter::downloaded)
         state.SkipWithError("the virtual DSP did not connect");
 
     double ratio = 0;

@@ -8,9 +8,9 @@ inline constexpr char kConnection[] = "kite-topic-connection";
 // 1 accepted, 0 password needed, -1 password wrong.
 inline constexpr char kAuthenticate[] = "kite-topic-authenticate";
 // 0 after a connection, 1 after a factory restore.
-inline constexpr char kInitStarted[] = "kite-topic-init-started";
+inline constexpr char kDownloadStarted[] = "kite-topic-init-started";
 // 0 when the download frame is complete.
-inline constexpr char kInitFinished[] = "kite-topic-init-finished";
+inline constexpr char kDownloadFinished[] = "kite-topic-init-finished";
 // The first payload byte of an import acknowledgement.
 inline constexpr char kImport[] = "kite-topic-import";
 // The DSP's download could not be used: kDownloadDamaged when its checksum

@@ -250,9 +250,9 @@ void evaluateSlot(int slot, std::vector<TransferFunction> sections)
     s.stale[static_cast<std::size_t>(slot)] = true;
 }
 
-void setPeek(int band, int frequency, double gain, double q)
+void setPeak(int band, int frequency, double gain, double q)
 {
-    evaluateSlot(band, {filters::peekFilter(frequency, q + 1e-6, gain + 1e-6)});
+    evaluateSlot(band, {filters::peakFilter(frequency, q + 1e-6, gain + 1e-6)});
 }
 
 void setPass(PassFilterKind kind, int order, int frequency)
@@ -284,7 +284,7 @@ bool followBand(int output, int band)
     SlotKey& held = state().keys[static_cast<std::size_t>(band)];
     if (held == key)
         return false;
-    setPeek(band, stored.frequency, stored.gain / 100.0, stored.qValue / 10.0);
+    setPeak(band, stored.frequency, stored.gain / 100.0, stored.qValue / 10.0);
     held = key;
     return true;
 }
@@ -414,7 +414,7 @@ void ResponseCache::changePeakFilter(int band, int frequency, double gain, doubl
         return;
     }
     ensureFollowing();
-    setPeek(band, frequency, gain, q);
+    setPeak(band, frequency, gain, q);
     state().keys[static_cast<std::size_t>(band)] = SlotKey{};
     updateResponseOf(band);
 }
@@ -500,7 +500,7 @@ std::vector<double> ResponseCache::responseOf(int output)
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (slot < kBandSlotCount) {
             const auto& band = bands[slot];
-            cascadePower({filters::peekFilter(band.frequency, band.qValue / 10.0 + 1e-6, band.gain / 100.0 + 1e-6)},
+            cascadePower({filters::peakFilter(band.frequency, band.qValue / 10.0 + 1e-6, band.gain / 100.0 + 1e-6)},
                          power.data());
         } else if (slot == kHighPassSlot) {
             cascadePower(filters::zpk2sos(filters::highpassZpk(slopeOrder(crossOver.highSlope), crossOver.highFrequency)),

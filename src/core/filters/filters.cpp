@@ -274,7 +274,7 @@ ComplexVector sosfreqz(const std::vector<TransferFunction>& sections, const Comp
     return response;
 }
 
-TransferFunction peekFilter(double fc, double q, double gainDb)
+TransferFunction peakFilter(double fc, double q, double gainDb)
 {
     const double amplitude = std::pow(10.0, gainDb / 40.0);
     const double omega = kTwoPi * fc / kSampleRate;

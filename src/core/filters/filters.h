@@ -71,7 +71,7 @@ std::vector<TransferFunction> zpk2sos(const Zpk& system);
 // The product of freqz over all sections.
 ComplexVector sosfreqz(const std::vector<TransferFunction>& sections, const ComplexVector& w);
 // Peaking biquad (Audio EQ Cookbook) at centre frequency fc Hz.
-TransferFunction peekFilter(double fc, double q, double gainDb);
+TransferFunction peakFilter(double fc, double q, double gainDb);
 
 ComplexVector divideScalar(const ComplexVector& v, double x);
 ComplexVector multiplyScalar(const ComplexVector& v, double x);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/history/history_step.h"
-#include "core/models/state_notifier.h"
 #include "core/util/callback_list.h"
+#include "core/util/state_notifier.h"
 
 #include <chrono>
 #include <cstddef>

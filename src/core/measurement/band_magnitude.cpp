@@ -17,7 +17,7 @@ BandMagnitude::BandMagnitude(const std::vector<double>& frequencies)
 
 void BandMagnitude::levels(const BandSetting& band, double* levels) const
 {
-    const TransferFunction tf = filters::peekFilter(band.frequency, band.q, band.gain);
+    const TransferFunction tf = filters::peakFilter(band.frequency, band.q, band.gain);
     const double b0 = tf.b[0].real(), b1 = tf.b[1].real(), b2 = tf.b[2].real();
     const double a0 = tf.a[0].real(), a1 = tf.a[1].real(), a2 = tf.a[2].real();
     // |c0 + c1 e^{-jω} + c2 e^{-2jω}|² = (c0 + c1 + c2)² − 4(c0c1 + 4c0c2 + c1c2)φ + 16c0c2φ²

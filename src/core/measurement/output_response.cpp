@@ -58,7 +58,7 @@ std::vector<Complex> OutputResponse::bands(const std::vector<BandSetting>& bands
     for (const BandSetting& band : bands) {
         if (band.gain == 0.0)
             continue;
-        const TransferFunction tf = filters::peekFilter(band.frequency, band.q, band.gain);
+        const TransferFunction tf = filters::peakFilter(band.frequency, band.q, band.gain);
         multiplyInto(product, filters::freqz(tf.b, tf.a, w));
     }
     return product;

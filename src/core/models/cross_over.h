@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/models/keyed_debouncer.h"
-#include "core/models/state_notifier.h"
-#include "core/store/parameter_id.h"
 #include "core/store/cross_over_model.h"
+#include "core/store/parameter_id.h"
+#include "core/util/state_notifier.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/keyed_debouncer.h"
-#include "core/models/state_notifier.h"
+#include "core/util/state_notifier.h"
 
 #include <vector>
 

@@ -195,13 +195,13 @@ void Device::connect()
 void Device::disconnect()
 {
     DataCenter::connected = false;
-    DataCenter::initialized = false;
+    DataCenter::downloaded = false;
     notify();
 }
 
 void Device::init()
 {
-    DataCenter::initialized = true;
+    DataCenter::downloaded = true;
     refresh();
 }
 
@@ -221,16 +221,16 @@ void Device::refresh()
     Noise::notify();
 }
 
-void Device::setInitProgress(int total, int received)
+void Device::setDownloadProgress(int total, int received)
 {
     if (total <= 0 || received < 0 || received > total) {
-        consoleLine("setInitProgress: ignored " + std::to_string(received) + " of " + std::to_string(total));
+        consoleLine("setDownloadProgress: ignored " + std::to_string(received) + " of " + std::to_string(total));
         return;
     }
-    DataCenter::initProgress = static_cast<double>(received) / total;
+    DataCenter::downloadProgress = static_cast<double>(received) / total;
     notify();
     if (received == total)
-        TopicBus::instance().publish(topics::kInitFinished, 0);
+        TopicBus::instance().publish(topics::kDownloadFinished, 0);
 }
 
 void Device::setReserveButtonChecked(int i, bool checked)

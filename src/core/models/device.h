@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/bus/topic_subscription.h"
-#include "core/models/state_notifier.h"
 #include "core/util/local_date_time.h"
+#include "core/util/state_notifier.h"
 
 #include <optional>
 #include <string>
@@ -49,9 +49,9 @@ public:
     // Notifies Device and every parameter notifier, so all screens redraw.
     static void refresh();
     // The frame layer reports how much of the download frame has arrived: sets
-    // DataCenter::initProgress to received / total, notifies, and when the frame
+    // DataCenter::downloadProgress to received / total, notifies, and when the frame
     // is complete (received == total) publishes "kite-topic-init-finished" 0.
-    static void setInitProgress(int total, int received);
+    static void setDownloadProgress(int total, int received);
     static void setReserveButtonChecked(int i, bool checked);
 
     // Trims blanks at both ends; a blank result changes and sends nothing.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/state_notifier.h"
 #include "core/store/parameter_id.h"
+#include "core/util/state_notifier.h"
 
 #include <vector>
 

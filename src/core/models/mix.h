@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/models/keyed_debouncer.h"
-#include "core/models/state_notifier.h"
 #include "core/store/input_model.h"
 #include "core/store/limits.h"
+#include "core/util/state_notifier.h"
 
 #include <array>
 #include <span>

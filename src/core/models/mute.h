@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/state_notifier.h"
+#include "core/util/state_notifier.h"
 
 namespace korvell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/keyed_debouncer.h"
-#include "core/models/state_notifier.h"
 #include "core/store/noise_model.h"
+#include "core/util/state_notifier.h"
 
 namespace korvell {
 

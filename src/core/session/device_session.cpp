@@ -87,11 +87,11 @@ void DeviceSession::enterPassword(int password)
 
 void DeviceSession::announceDownload(DownloadCause cause)
 {
-    TopicBus::instance().publish(topics::kInitStarted,
+    TopicBus::instance().publish(topics::kDownloadStarted,
                                  cause == DownloadCause::FactoryRestore ? kAfterFactoryRestore : kAfterConnection);
 }
 
-void DeviceSession::resetDownloadProgress() { DataCenter::initProgress = 0.0; }
+void DeviceSession::resetDownloadProgress() { DataCenter::downloadProgress = 0.0; }
 
 bool DeviceSession::writeMode(int index)
 {
@@ -183,14 +183,14 @@ ListenerHandle DeviceSession::onLinkDown(std::function<void()> listener)
 
 ListenerHandle DeviceSession::onDownloadStarted(std::function<void(DownloadCause)> listener)
 {
-    return _listen(topics::kInitStarted, [listener = std::move(listener)](int payload) {
+    return _listen(topics::kDownloadStarted, [listener = std::move(listener)](int payload) {
         listener(payload == kAfterFactoryRestore ? DownloadCause::FactoryRestore : DownloadCause::Connection);
     });
 }
 
 ListenerHandle DeviceSession::onDownloadFinished(std::function<void()> listener)
 {
-    return _listen(topics::kInitFinished, [listener = std::move(listener)](int) { listener(); });
+    return _listen(topics::kDownloadFinished, [listener = std::move(listener)](int) { listener(); });
 }
 
 ListenerHandle DeviceSession::onDownloadFailed(std::function<void(DownloadFailure)> listener)

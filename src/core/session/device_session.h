@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/link/scan_result.h"
-#include "core/models/listener_handle.h"
 #include "core/session/import_sequence.h"
+#include "core/util/listener_handle.h"
 #include "core/verify/device_verification.h"
 
 #include <functional>

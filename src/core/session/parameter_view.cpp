@@ -6,9 +6,9 @@ namespace korvell {
 
 bool ParameterView::connected() { return DataCenter::connected; }
 
-bool ParameterView::initialized() { return DataCenter::initialized; }
+bool ParameterView::downloaded() { return DataCenter::downloaded; }
 
-double ParameterView::downloadProgress() { return DataCenter::initProgress; }
+double ParameterView::downloadProgress() { return DataCenter::downloadProgress; }
 
 const std::string& ParameterView::model() { return DataCenter::model; }
 

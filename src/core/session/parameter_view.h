@@ -16,7 +16,7 @@ public:
 
     static bool connected();
     // The DSP's download has been decoded into the store since the link came up.
-    static bool initialized();
+    static bool downloaded();
     // Share of the download frame received (0 ... 1).
     static double downloadProgress();
 

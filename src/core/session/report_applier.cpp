@@ -125,7 +125,7 @@ void ReportApplier::_downloadIntoStore(const LoadMessage& download)
     TopicBus::instance().publish(topics::kDataUpdated, 0);
 }
 
-void ReportApplier::onDownloadProgress(int total, int received) { Device::setInitProgress(total, received); }
+void ReportApplier::onDownloadProgress(int total, int received) { Device::setDownloadProgress(total, received); }
 
 void ReportApplier::onDamagedDownload()
 {

@@ -64,8 +64,8 @@ void DataCenter::restoreDefaults()
     firmware.clear();
     activatedAt.reset();
     connected = false;
-    initialized = false;
-    initProgress = 0.0;
+    downloaded = false;
+    downloadProgress = 0.0;
 }
 
 } // namespace korvell

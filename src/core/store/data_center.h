@@ -65,8 +65,8 @@ public:
 
     // Run-time state shared by screens.
     static inline bool connected = false;
-    static inline bool initialized = false;
-    static inline double initProgress = 0.0;
+    static inline bool downloaded = false;
+    static inline double downloadProgress = 0.0;
 
     // activeMode becomes a copy of modes[index] and activeIndex becomes index;
     // with save, the edits of the mode being left are first stored into its slot.

@@ -44,7 +44,7 @@ DeviceVerification::DeviceVerification()
 bool DeviceVerification::start(Done done)
 {
     DeviceVerification& self = instance();
-    if (!DataCenter::connected || !DataCenter::initialized || self._done)
+    if (!DataCenter::connected || !DataCenter::downloaded || self._done)
         return false;
     self._done = std::move(done);
     self._reading = true;

@@ -2,8 +2,8 @@
 
 #include "core/bus/topic_subscription.h"
 #include "core/compare/parameter_difference.h"
-#include "core/models/listener_handle.h"
 #include "core/store/device_parameter_set.h"
+#include "core/util/listener_handle.h"
 #include "core/util/scheduler.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
 #include "core/session/device_session.h"
+#include "core/util/listener_handle.h"
 #include "ui/home/modal_overlay.h"
 #include "ui/home/scheduled_timer.h"
 

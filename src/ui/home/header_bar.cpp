@@ -134,7 +134,7 @@ void HeaderBar::_showHistory()
 void HeaderBar::_showVerify()
 {
     // Like every command that may not be used, it stays visible without its action.
-    const bool linked = ParameterView::connected() && ParameterView::initialized();
+    const bool linked = ParameterView::connected() && ParameterView::downloaded();
     _verify->setOnPressed(linked ? _onVerify : nullptr);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
 #include "core/session/import_sequence.h"
+#include "core/util/listener_handle.h"
 #include "ui/home/progress_dialog.h"
 #include "ui/home/scheduled_timer.h"
 

@@ -15,7 +15,7 @@
 #include "ui/home/file_dialogs.h"
 #include "ui/home/header_bar.h"
 #include "ui/home/import_dialog.h"
-#include "ui/home/init_dialog.h"
+#include "ui/home/download_dialog.h"
 #include "ui/home/offline_guard.h"
 #include "ui/home/page_area.h"
 #include "ui/home/selector_box.h"
@@ -95,7 +95,7 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
         _onHistoryReset(static_cast<int>(reason), hadSteps);
     });
 
-    _downloadStarted = session.onDownloadStarted([this](DeviceSession::DownloadCause cause) { _openInitDialog(cause); });
+    _downloadStarted = session.onDownloadStarted([this](DeviceSession::DownloadCause cause) { _openDownloadDialog(cause); });
     _downloadFailed =
         session.onDownloadFailed([this](DeviceSession::DownloadFailure failure) { _onDownloadFailed(failure); });
     _changeTab(_rememberedPage);
@@ -168,12 +168,12 @@ void MyHomePage::_connectOrDisconnect()
     dialog->open();
 }
 
-void MyHomePage::_openInitDialog(DeviceSession::DownloadCause cause)
+void MyHomePage::_openDownloadDialog(DeviceSession::DownloadCause cause)
 {
-    if (_initDialog && !_initDialog->isFinished())
+    if (_downloadDialog && !_downloadDialog->isFinished())
         return; // one download at a time
-    _initDialog = new InitDialog(this, cause == DeviceSession::DownloadCause::FactoryRestore);
-    _initDialog->open();
+    _downloadDialog = new DownloadDialog(this, cause == DeviceSession::DownloadCause::FactoryRestore);
+    _downloadDialog->open();
 }
 
 void MyHomePage::_onDownloadFailed(DeviceSession::DownloadFailure failure)
@@ -185,8 +185,8 @@ void MyHomePage::_onDownloadFailed(DeviceSession::DownloadFailure failure)
                         "DSP参数传输出错（校验和错误）。连接已断开，请重新连接。")
             : bilingual("The DSP's settings arrived incomplete. The link was closed: please connect again.",
                         "DSP参数不完整。连接已断开，请重新连接。");
-    if (_initDialog && !_initDialog->isFinished())
-        _initDialog->fail(text);
+    if (_downloadDialog && !_downloadDialog->isFinished())
+        _downloadDialog->fail(text);
     else
         Toast::showText(text);
     // The console cannot work with a device whose settings it does not know;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
 #include "core/session/device_session.h"
+#include "core/util/listener_handle.h"
 
 #include <QPointer>
 
@@ -12,7 +12,7 @@ namespace korvell {
 
 class CommandBar;
 class HeaderBar;
-class InitDialog;
+class DownloadDialog;
 class PageArea;
 
 // The one screen of the console: the header bar (drag area, logo, connection,
@@ -67,7 +67,7 @@ private:
     QWidget* _ensurePage(int index);
     void _changeTab(int index);
     void _connectOrDisconnect();
-    void _openInitDialog(DeviceSession::DownloadCause cause);
+    void _openDownloadDialog(DeviceSession::DownloadCause cause);
     void _savePreset();
     void _importPreset();
     void _sendConsoleValues();
@@ -81,7 +81,7 @@ private:
     CommandBar* _commandBar = nullptr;
     PageArea* _pages = nullptr;
     std::array<QWidget*, kPageCount> _built{}; // by page index; null until first shown
-    QPointer<InitDialog> _initDialog;
+    QPointer<DownloadDialog> _downloadDialog;
     ListenerHandle _downloadStarted;
     ListenerHandle _downloadFailed;
     ListenerHandle _historyReset;

@@ -29,8 +29,8 @@ TEST_F(Connection, WithoutPasswordTheDeviceIsAcceptedAndFillsTheStore)
     connect();
     EXPECT_EQ(authentication, std::vector<int>{1});
     EXPECT_TRUE(DataCenter::connected);
-    EXPECT_TRUE(DataCenter::initialized);
-    EXPECT_DOUBLE_EQ(DataCenter::initProgress, 1.0);
+    EXPECT_TRUE(DataCenter::downloaded);
+    EXPECT_DOUBLE_EQ(DataCenter::downloadProgress, 1.0);
     EXPECT_EQ(device().hostTime(), (LocalDateTime{2025, 3, 4, 5, 6, 7}));
     expectStoreMatchesDevice();
 }
@@ -41,7 +41,7 @@ TEST_F(Connection, WithPasswordTheAnswerIsCheckedAndNeverLogged)
     connect(123456);
     EXPECT_EQ(authentication, (std::vector<int>{0, 1, 1})) << "asked, accepted, identified";
     EXPECT_TRUE(device().passwordAccepted());
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
     EXPECT_FALSE(console.contains("123456"));
     EXPECT_FALSE(console.contains("0001e240")) << "the password's bytes in hexadecimal";
@@ -54,7 +54,7 @@ TEST_F(Connection, WrongPasswordGetsNoParametersAndTheNextAttemptCanSucceed)
     EXPECT_EQ(authentication, (std::vector<int>{0, -1}));
     EXPECT_FALSE(device().passwordAccepted());
     EXPECT_EQ(device().downloadsSent(), 0);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     EXPECT_EQ(DataCenter::modes[0], ModeModel());
 
     disconnect();
@@ -64,7 +64,7 @@ TEST_F(Connection, WrongPasswordGetsNoParametersAndTheNextAttemptCanSucceed)
     authentication.clear();
     connect(123456);
     EXPECT_EQ(authentication, (std::vector<int>{0, 1, 1}));
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
 }
 
@@ -101,7 +101,7 @@ TEST_P(Download, FillsTheStoreWithExactlyTheDevicesValues)
     makeDevice(settings, state);
 
     connect();
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
 }
 

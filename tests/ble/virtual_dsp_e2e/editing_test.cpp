@@ -49,7 +49,7 @@ protected:
         settings.pairBandLimits = {36, 36, 36, 36, 36, 36, 6, 36};
         makeDevice(settings);
         connect();
-        ASSERT_TRUE(DataCenter::initialized);
+        ASSERT_TRUE(DataCenter::downloaded);
     }
 };
 

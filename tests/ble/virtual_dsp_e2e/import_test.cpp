@@ -51,7 +51,7 @@ TEST_P(Import, EightAcknowledgedSlicesMakeTheDeviceEqualToTheStore)
     settings.protocolVersion = GetParam();
     makeDevice(settings);
     connect();
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
 
     changeStore();
     startImport();
@@ -88,7 +88,7 @@ TEST_F(FactoryReset, RestoresTheDefaultsAndTheStoreFollowsTheNewDownload)
     for (const ModeModel& mode : device().state().modes)
         EXPECT_EQ(mode, ModeModel());
     EXPECT_EQ(device().state().working, ModeModel());
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
     EXPECT_EQ(DataCenter::outputNames[1], "Mid R") << "names survive a factory reset";
 }

@@ -29,14 +29,14 @@ TEST_F(LinkLoss, DuringTheDownloadLeavesTheHostUninitialisedAndItCanConnectAgain
     connect();
     EXPECT_EQ(authentication, std::vector<int>{1});
     EXPECT_FALSE(DataCenter::connected);
-    EXPECT_FALSE(DataCenter::initialized);
-    EXPECT_LT(DataCenter::initProgress, 1.0);
+    EXPECT_FALSE(DataCenter::downloaded);
+    EXPECT_LT(DataCenter::downloadProgress, 1.0);
     EXPECT_EQ(DataCenter::modes[0], ModeModel()) << "a cut download stores nothing";
     EXPECT_FALSE(transport().deviceId().has_value());
 
     connect();
     EXPECT_TRUE(DataCenter::connected);
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
 }
 
@@ -44,7 +44,7 @@ TEST_F(LinkLoss, DuringAnImportKeepsWhatArrivedAndTheNextConnectionShowsTheDevic
 {
     makeDevice({}, tunedDevice());
     connect();
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
 
     for (int mode = 0; mode < kModeCount; ++mode)
         DataCenter::modes[mode] = distinctMode(40 + mode);
@@ -56,7 +56,7 @@ TEST_F(LinkLoss, DuringAnImportKeepsWhatArrivedAndTheNextConnectionShowsTheDevic
     settle();
 
     EXPECT_FALSE(DataCenter::connected);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     EXPECT_FALSE(transport().sending());
     EXPECT_EQ(transport().queuedCount(), 0u);
     EXPECT_LE(importAcks(), 3);
@@ -66,7 +66,7 @@ TEST_F(LinkLoss, DuringAnImportKeepsWhatArrivedAndTheNextConnectionShowsTheDevic
         EXPECT_EQ(device().state().modes[mode], distinctMode(mode)) << mode;
 
     connect();
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
 }
 
@@ -88,7 +88,7 @@ TEST_F(LinkLoss, LostAcknowledgementStopsTheImportWithoutDamage)
 
     disconnect();
     connect();
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
     EXPECT_EQ(DataCenter::modes[2], distinctMode(62));
     EXPECT_EQ(DataCenter::modes[3], distinctMode(3));
@@ -102,18 +102,18 @@ TEST_F(LinkLoss, CorruptedDownloadIsRefusedAndTheNextConnectionDeliversIt)
     std::vector<int> failures;
     int finished = 0;
     TopicSubscription failed(topics::kDownloadFailed, [&](int reason) { failures.push_back(reason); });
-    TopicSubscription done(topics::kInitFinished, [&](int) { ++finished; });
+    TopicSubscription done(topics::kDownloadFinished, [&](int) { ++finished; });
     connect();
     // Reported as a failure (the home screen closes the link), never as finished.
     EXPECT_EQ(failures, std::vector<int>{topics::kDownloadDamaged});
     EXPECT_EQ(finished, 0);
     EXPECT_TRUE(DataCenter::connected);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     EXPECT_EQ(DataCenter::modes[1], ModeModel());
 
     disconnect();
     connect();
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
 }
 

@@ -51,7 +51,7 @@ TEST(VirtualDspOnQtTimers, DemoConnectsAndFillsTheStore)
     BluetoothLECommunicator::instance().connect(settings.deviceId);
     loop.exec();
 
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     EXPECT_EQ(DataCenter::modes[0], VirtualDspDemo::state().modes[0]);
     EXPECT_EQ(DataCenter::outputNames, VirtualDspDemo::state().outputNames);
     EXPECT_EQ(DataCenter::model, "KV-DSP16");

@@ -44,7 +44,7 @@ protected:
     {
         makeDevice(std::move(settings), tunedDevice());
         connect(pin);
-        ASSERT_TRUE(DataCenter::initialized);
+        ASSERT_TRUE(DataCenter::downloaded);
         Volume::setOutput(2, -6.25);
         Equalizer::setGain({3}, 7, 4.5);
         settle();
@@ -192,7 +192,7 @@ TEST_F(Verify, LinkDropDuringTheDownloadLeavesTheConsoleValues)
 
     // The next connection downloads into the store as always.
     connect();
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     expectStoreMatchesDevice();
 }
 

@@ -6,10 +6,10 @@
 #include "core/models/cross_over.h"
 #include "core/models/equalizer.h"
 #include "core/models/history_replay.h"
-#include "core/models/listener_handle.h"
 #include "core/models/selection.h"
 #include "core/store/data_center.h"
 #include "core/store/slope_order.h"
+#include "core/util/listener_handle.h"
 #include "support/core/host_fixture.h"
 
 #include <algorithm>
@@ -136,7 +136,7 @@ TEST_F(ResponseCacheTest, MatchesTheStraightforwardFormulas)
     std::vector<ComplexVector> expected;
     for (int i = 0; i < kBandCount; ++i) {
         const EqualizerModel& b = band(9, i);
-        const TransferFunction tf = filters::peekFilter(b.frequency, b.qValue / 10.0 + 1e-6, b.gain / 100.0 + 1e-6);
+        const TransferFunction tf = filters::peakFilter(b.frequency, b.qValue / 10.0 + 1e-6, b.gain / 100.0 + 1e-6);
         expected.push_back(filters::freqz(tf.b, tf.a, w));
     }
     expected.push_back(filters::sosfreqz(filters::zpk2sos(filters::highpassZpk(slopeOrder(-18), 85)), w));

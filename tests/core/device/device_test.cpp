@@ -66,7 +66,7 @@ TEST_F(DeviceTest, ConnectionTopicMovesTheLinkFlags)
     for (const Step& step : steps) {
         publishConnection(step.payload);
         EXPECT_EQ(DataCenter::connected, step.connected) << "after " << step.payload;
-        EXPECT_EQ(DataCenter::initialized, step.initialized) << "after " << step.payload;
+        EXPECT_EQ(DataCenter::downloaded, step.initialized) << "after " << step.payload;
     }
 }
 
@@ -93,13 +93,13 @@ TEST_F(DeviceTest, LinkLossClearsInitializedAndAReconnectAloneLeavesItFalse)
 {
     connectDevice();
     publishConnection(3);
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
     platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     EXPECT_FALSE(DataCenter::connected);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     connectDevice();
     EXPECT_TRUE(DataCenter::connected);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
 }
 
 TEST_F(DeviceTest, RefreshNotifiesTheParameterNotifiersInOrder)
@@ -273,12 +273,12 @@ TEST_F(DeviceTest, ImpossibleActivationDateNeverExpires)
 TEST_F(DeviceTest, InitProgressFinishesOnceWhenTheFrameIsComplete)
 {
     int finished = 0;
-    TopicSubscription subscription(topics::kInitFinished, [&](int) { ++finished; });
-    Device::setInitProgress(100, 40);
-    EXPECT_DOUBLE_EQ(DataCenter::initProgress, 0.4);
+    TopicSubscription subscription(topics::kDownloadFinished, [&](int) { ++finished; });
+    Device::setDownloadProgress(100, 40);
+    EXPECT_DOUBLE_EQ(DataCenter::downloadProgress, 0.4);
     EXPECT_EQ(finished, 0);
-    Device::setInitProgress(100, 100);
-    EXPECT_DOUBLE_EQ(DataCenter::initProgress, 1.0);
+    Device::setDownloadProgress(100, 100);
+    EXPECT_DOUBLE_EQ(DataCenter::downloadProgress, 1.0);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(notified, 2);
 }

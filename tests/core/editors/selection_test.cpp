@@ -1,8 +1,8 @@
 #include "core/models/selection.h"
 
-#include "core/models/listener_handle.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
+#include "core/util/listener_handle.h"
 #include "support/core/host_fixture.h"
 
 #include <vector>

@@ -173,10 +173,10 @@ TEST(SecondOrderSections, PairConjugatesAndRealRoots)
     EXPECT_EQ(flat[0].a, (ComplexVector{1.0}));
 }
 
-TEST(PeekFilter, PeakAndDipAtTheCentre)
+TEST(PeakFilter, PeakAndDipAtTheCentre)
 {
     for (double gain : {6.0, -6.0, 12.0}) {
-        const TransferFunction tf = peekFilter(1000.0, 1.0, gain);
+        const TransferFunction tf = peakFilter(1000.0, 1.0, gain);
         EXPECT_NEAR(gainAt(tf, 1000.0), gain, 1e-9);
         EXPECT_NEAR(gainAt(tf, 20.0), 0.0, 0.01);
         const ComplexVector zero{Complex(0.0, 0.0)};
@@ -185,7 +185,7 @@ TEST(PeekFilter, PeakAndDipAtTheCentre)
             EXPECT_EQ(c.imag(), 0.0);
     }
     // The centre is the extremum.
-    const TransferFunction boost = peekFilter(1000.0, 1.0, 6.0);
+    const TransferFunction boost = peakFilter(1000.0, 1.0, 6.0);
     EXPECT_LT(gainAt(boost, 990.0), gainAt(boost, 1000.0));
     EXPECT_LT(gainAt(boost, 1010.0), gainAt(boost, 1000.0));
 }

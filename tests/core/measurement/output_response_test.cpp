@@ -30,7 +30,7 @@ TEST(OutputResponse, BandsMatchTheFilterMathAndTheFastMagnitude)
     std::vector<double> fast(grid().size());
     for (const BandSetting band : {BandSetting{20.0, -12.0, 0.5}, BandSetting{1000.0, 6.0, 1.0},
                                    BandSetting{17000.0, -30.0, 10.0}, BandSetting{40.0, 10.0, 0.1}}) {
-        const TransferFunction tf = filters::peekFilter(band.frequency, band.q, band.gain);
+        const TransferFunction tf = filters::peakFilter(band.frequency, band.q, band.gain);
         const ComplexVector reference = filters::freqz(tf.b, tf.a, ResponseCache::angularFrequencies());
         const std::vector<Complex> response = OutputResponse::bands({band}, grid());
         magnitude.levels(band, fast.data());

@@ -86,7 +86,7 @@ TEST_P(Download, EveryFieldOfTheBodyReachesTheStore)
     EXPECT_EQ(DataCenter::activeIndex, state.activeIndex);
     EXPECT_TRUE(DataCenter::activeMode == state.modes[state.activeIndex]);
 
-    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0},
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFinished, 0},
                                                    {topics::kConnection, 3},
                                                    {topics::kDataUpdated, 0}}));
     EXPECT_TRUE(console.contains("protocolVersion: " + std::to_string(version)));
@@ -135,15 +135,15 @@ TEST_P(Download, ARoutedDownloadFillsASeparateSetAndLeavesTheStoreUntouched)
     EXPECT_EQ(after.outputNames, before.outputNames);
     EXPECT_EQ(DataCenter::protocolVersion, 7);
     EXPECT_EQ(after.activeIndex, before.activeIndex);
-    EXPECT_FALSE(DataCenter::initialized);
-    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0}}));
+    EXPECT_FALSE(DataCenter::downloaded);
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFinished, 0}}));
     EXPECT_FALSE(ReportApplier::instance().routing());
 
     // The next download goes into the store again.
     recorder.events.clear();
     receiveInNotifications(frameV2(testing::encodeDownloadBody(state)));
     EXPECT_EQ(DataCenter::outputNames, state.outputNames);
-    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0},
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFinished, 0},
                                                    {topics::kConnection, 3},
                                                    {topics::kDataUpdated, 0}}));
 }
@@ -266,7 +266,7 @@ protected:
     // last mode number the body carried.
     void expectNotAnnounced(int lastModeNumber)
     {
-        EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0},
+        EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFinished, 0},
                                                        {topics::kDownloadFailed, topics::kDownloadIncomplete}}));
         EXPECT_TRUE(DataCenter::activeMode == ModeModel());
         EXPECT_EQ(DataCenter::activeIndex, lastModeNumber);
@@ -361,9 +361,9 @@ TEST_F(BrokenDownload, ADamagedChecksumIsAFailureNotAFinishedInitialisation)
         MessageCenter::onReceive(Bytes(frame.begin() + static_cast<std::ptrdiff_t>(offset),
                                        frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), offset + 20))));
     EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFailed, topics::kDownloadDamaged}}));
-    EXPECT_LT(DataCenter::initProgress, 1.0);
+    EXPECT_LT(DataCenter::downloadProgress, 1.0);
     EXPECT_TRUE(DataCenter::modes[0] == ModeModel());
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     EXPECT_EQ(MessageCenter::bufferedSize(), 0u);
 
     // A check of the device reading that download learns it is not usable.

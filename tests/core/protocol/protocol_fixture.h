@@ -85,8 +85,8 @@ public:
 
     TopicRecorder()
     {
-        for (const char* topic : {topics::kConnection, topics::kAuthenticate, topics::kInitStarted,
-                                  topics::kInitFinished, topics::kImport, topics::kDataUpdated,
+        for (const char* topic : {topics::kConnection, topics::kAuthenticate, topics::kDownloadStarted,
+                                  topics::kDownloadFinished, topics::kImport, topics::kDataUpdated,
                                   topics::kDownloadFailed}) {
             _subscriptions.emplace_back(topic, [this, topic](int payload) { events.emplace_back(topic, payload); });
         }

@@ -149,7 +149,7 @@ TEST_F(Receive, DownloadProgressMovesWithEveryNotificationAndFinishesOnce)
     ASSERT_EQ(frame.size(), 400u);
 
     std::vector<double> progress;
-    const ListenerHandle handle = Device::instance().addListener([&] { progress.push_back(DataCenter::initProgress); });
+    const ListenerHandle handle = Device::instance().addListener([&] { progress.push_back(DataCenter::downloadProgress); });
     for (std::size_t offset = 0; offset < frame.size(); offset += 10)
         MessageCenter::onReceive(Bytes(frame.begin() + offset, frame.begin() + offset + 10));
 
@@ -157,7 +157,7 @@ TEST_F(Receive, DownloadProgressMovesWithEveryNotificationAndFinishesOnce)
     ASSERT_EQ(progress.size(), 40u);
     for (std::size_t i = 0; i < progress.size(); ++i)
         EXPECT_DOUBLE_EQ(progress[i], (i + 1) * 10 / 400.0);
-    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), Event{topics::kInitFinished, 0}), 1);
+    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), Event{topics::kDownloadFinished, 0}), 1);
     EXPECT_EQ(lineCount("v2: length <"), 39u);
     EXPECT_EQ(MessageCenter::bufferedSize(), 0u);
 }
@@ -170,7 +170,7 @@ TEST_F(Receive, ProgressStartsWithTheFifthByte)
     EXPECT_EQ(redraws, 0);
     MessageCenter::onReceive(fromHex("00"));
     EXPECT_EQ(redraws, 1);
-    EXPECT_DOUBLE_EQ(DataCenter::initProgress, 5.0 / 260);
+    EXPECT_DOUBLE_EQ(DataCenter::downloadProgress, 5.0 / 260);
 }
 
 TEST_F(Receive, ADownloadFollowedByAnotherFrameInOneNotificationStillFinishes)
@@ -178,8 +178,8 @@ TEST_F(Receive, ADownloadFollowedByAnotherFrameInOneNotificationStillFinishes)
     Bytes payload(20, 0);
     const Bytes frame = frameV2(payload);
     MessageCenter::onReceive(concat({frame, kReplyCorrect}));
-    EXPECT_DOUBLE_EQ(DataCenter::initProgress, 1.0);
-    EXPECT_EQ(recorder.events.front(), (Event{topics::kInitFinished, 0}));
+    EXPECT_DOUBLE_EQ(DataCenter::downloadProgress, 1.0);
+    EXPECT_EQ(recorder.events.front(), (Event{topics::kDownloadFinished, 0}));
     EXPECT_EQ(recorder.events.back(), (Event{topics::kAuthenticate, 1}));
 }
 
@@ -239,12 +239,12 @@ TEST(DeviceProgress, RejectsImpossibleCounts)
     DataCenter::restoreDefaults();
     TopicRecorder recorder;
     ConsoleCapture console;
-    Device::setInitProgress(0, 0);
-    Device::setInitProgress(10, 11);
+    Device::setDownloadProgress(0, 0);
+    Device::setDownloadProgress(10, 11);
     EXPECT_TRUE(recorder.events.empty());
-    EXPECT_DOUBLE_EQ(DataCenter::initProgress, 0.0);
-    Device::setInitProgress(10, 10);
-    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kInitFinished, 0}}));
+    EXPECT_DOUBLE_EQ(DataCenter::downloadProgress, 0.0);
+    Device::setDownloadProgress(10, 10);
+    EXPECT_EQ(recorder.events, (std::vector<Event>{{topics::kDownloadFinished, 0}}));
 }
 
 } // namespace

@@ -184,7 +184,7 @@ TEST_F(DeviceSessionTest, FactoryRestoreErasesTheDeviceResetsTheStoreAndAnnounce
     const ListenerHandle download =
         session.onDownloadStarted([&](DeviceSession::DownloadCause cause) { started.push_back(cause); });
     std::vector<int> payloads;
-    TopicSubscription topic(topics::kInitStarted, [&](int payload) { payloads.push_back(payload); });
+    TopicSubscription topic(topics::kDownloadStarted, [&](int payload) { payloads.push_back(payload); });
 
     session.restoreFactorySettings();
     EXPECT_TRUE(wasWritten(ResetMessage().data()));
@@ -253,7 +253,7 @@ TEST_F(DeviceSessionTest, LinkAndDownloadTopicsReachTheirTypedListeners)
     bus.publish(topics::kConnection, 2);
     bus.publish(topics::kConnection, 0);
     session.announceDownload(Cause::Connection);
-    bus.publish(topics::kInitFinished, 0);
+    bus.publish(topics::kDownloadFinished, 0);
     bus.publish(topics::kDownloadFailed, topics::kDownloadDamaged);
     bus.publish(topics::kDownloadFailed, topics::kDownloadIncomplete);
     session.announceStoreReplaced();
@@ -269,7 +269,7 @@ TEST_F(DeviceSessionTest, LinkAndDownloadTopicsReachTheirTypedListeners)
 
 TEST_F(DeviceSessionTest, VerifyIsRefusedWithoutALinkAndStartsTheProgressAtZero)
 {
-    DataCenter::initProgress = 0.5;
+    DataCenter::downloadProgress = 0.5;
     bool done = false;
     EXPECT_FALSE(session.verify([&](const DeviceVerification::Result&) { done = true; }));
     EXPECT_EQ(ParameterView::downloadProgress(), 0.0);

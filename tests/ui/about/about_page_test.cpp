@@ -96,7 +96,7 @@ protected:
     void initialize()
     {
         DataCenter::connected = true;
-        DataCenter::initialized = true;
+        DataCenter::downloaded = true;
         Device::notify();
     }
 
@@ -359,7 +359,7 @@ TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
     DataCenter::activeIndex = 0;
     DataCenter::inputNames[0] = "Kept";
     std::vector<int> started;
-    TopicSubscription subscription(topics::kInitStarted, [&](int payload) { started.push_back(payload); });
+    TopicSubscription subscription(topics::kDownloadStarted, [&](int payload) { started.push_back(payload); });
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
     auto* restore = dialog<RestoreDialog>();
     ASSERT_NE(restore, nullptr);
@@ -397,12 +397,12 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
     Device::instance();
     int downloads = 0;
     std::vector<int> started;
-    TopicSubscription finished(topics::kInitFinished, [&](int) { ++downloads; });
-    TopicSubscription initStarted(topics::kInitStarted, [&](int payload) { started.push_back(payload); });
+    TopicSubscription finished(topics::kDownloadFinished, [&](int) { ++downloads; });
+    TopicSubscription downloadStarted(topics::kDownloadStarted, [&](int payload) { started.push_back(payload); });
 
     BluetoothLECommunicator::instance().connect(dsp.device().settings().deviceId);
     clock.runUntilIdle();
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
     ASSERT_EQ(downloads, 1);
     EXPECT_EQ(DataCenter::activeMode.masterVolume, -9);
 
@@ -426,7 +426,7 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
     EXPECT_EQ(downloads, 2);
     EXPECT_EQ(dsp.device().state().working.masterVolume, 0);
     EXPECT_EQ(DataCenter::activeMode, ModeModel());
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
 
     BluetoothLECommunicator::instance().disconnect();
     clock.runUntilIdle();

@@ -133,7 +133,7 @@ TEST_F(HistoryAndVerifyTest, VerifyIsOfferedOnlyWhileTheDeviceIsInitialised)
     build();
     EXPECT_FALSE(home->headerBar()->verifyButton()->hasAction());
     connectDevice();
-    DataCenter::initialized = true;
+    DataCenter::downloaded = true;
     Device::notify();
     EXPECT_TRUE(home->headerBar()->verifyButton()->hasAction());
     QTest::mouseClick(home->headerBar()->verifyButton(), Qt::LeftButton);

@@ -15,7 +15,7 @@
 #include "ui/home/device_dialog.h"
 #include "ui/home/header_bar.h"
 #include "ui/home/import_dialog.h"
-#include "ui/home/init_dialog.h"
+#include "ui/home/download_dialog.h"
 #include "ui/home/selector_box.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/pages/equalizer/equalizer_page.h"
@@ -111,7 +111,7 @@ TEST_F(HomePageTest, AnAcceptedConnectionOpensTheInitialisationDialog)
     ASSERT_NE(openOverlay<DeviceDialog>(), nullptr);
     publish(topics::kAuthenticate, 1);
     EXPECT_EQ(openOverlay<DeviceDialog>(), nullptr);
-    InitDialog* init = openOverlay<InitDialog>();
+    DownloadDialog* init = openOverlay<DownloadDialog>();
     ASSERT_NE(init, nullptr);
     EXPECT_FALSE(init->isDismissible());
     EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), 0);
@@ -120,8 +120,8 @@ TEST_F(HomePageTest, AnAcceptedConnectionOpensTheInitialisationDialog)
 TEST_F(HomePageTest, AFactoryRestoreOpensADismissibleInitialisationDialog)
 {
     build();
-    publish(topics::kInitStarted, 1);
-    InitDialog* init = openOverlay<InitDialog>();
+    publish(topics::kDownloadStarted, 1);
+    DownloadDialog* init = openOverlay<DownloadDialog>();
     ASSERT_NE(init, nullptr);
     EXPECT_TRUE(init->isDismissible());
 }

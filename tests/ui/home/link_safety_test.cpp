@@ -26,7 +26,7 @@
 #include "ui/home/device_dialog.h"
 #include "ui/home/header_bar.h"
 #include "ui/home/import_dialog.h"
-#include "ui/home/init_dialog.h"
+#include "ui/home/download_dialog.h"
 #include "ui/home/my_home_page.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/pages/about/about_page.h"
@@ -114,7 +114,7 @@ protected:
     {
         BluetoothLECommunicator::instance().connect(dsp->device().settings().deviceId);
         clock.advance(std::chrono::milliseconds(50));
-        TopicBus::instance().publish(topics::kInitStarted, 0);
+        TopicBus::instance().publish(topics::kDownloadStarted, 0);
         clock.runUntilIdle();
         QApplication::processEvents();
     }
@@ -213,7 +213,7 @@ TEST_F(LinkSafetyTest, LinkedTheCommandsRunAndSayWhatWasDone)
 {
     makeDevice();
     connect();
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
     EXPECT_FALSE(bannerShown());
 
     click(bar()->writeButton());
@@ -242,7 +242,7 @@ TEST_F(LinkSafetyTest, LinkedThePasswordChangeAndTheFactoryRestoreAreConfirmed)
 {
     makeDevice();
     connect();
-    ASSERT_TRUE(DataCenter::initialized);
+    ASSERT_TRUE(DataCenter::downloaded);
 
     click(about()->passwordButton());
     ChangePasswordDialog* password = openOverlay<ChangePasswordDialog>();
@@ -262,7 +262,7 @@ TEST_F(LinkSafetyTest, LinkedThePasswordChangeAndTheFactoryRestoreAreConfirmed)
     EXPECT_EQ(Toast::lastText(), QStringLiteral("Factory settings restored on the DSP"));
     clock.runUntilIdle();
     EXPECT_EQ(commandsSeen(ResetMessage::kCode), 1);
-    EXPECT_TRUE(DataCenter::initialized) << "the DSP's next download filled the store";
+    EXPECT_TRUE(DataCenter::downloaded) << "the DSP's next download filled the store";
 }
 
 TEST_F(LinkSafetyTest, ALinkLostWhileTheWriteDialogIsOpenWritesNothing)
@@ -291,18 +291,18 @@ TEST_F(LinkSafetyTest, ADamagedDownloadIsAFailureAndTheLinkIsClosed)
     makeDevice(settings, state);
     connect();
 
-    EXPECT_EQ(openOverlay<InitDialog>(), nullptr);
+    EXPECT_EQ(openOverlay<DownloadDialog>(), nullptr);
     EXPECT_EQ(Toast::lastText(), QStringLiteral("The DSP's settings arrived damaged (checksum error). The link was "
                                                 "closed: please connect again."));
     EXPECT_FALSE(DataCenter::connected);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     EXPECT_FALSE(dsp->device().connected());
     EXPECT_TRUE(bannerShown());
     EXPECT_EQ(DataCenter::activeMode.masterVolume, 0) << "nothing of the damaged download was taken";
 
     // The fault fires once: the next connection brings the device's settings.
     connect();
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     EXPECT_EQ(DataCenter::activeMode.masterVolume, -9);
     EXPECT_FALSE(bannerShown());
 }
@@ -320,11 +320,11 @@ TEST_F(LinkSafetyTest, ADownloadCutShortIsAFailureAndKeepsTheModeNumberItCarried
     EXPECT_EQ(Toast::lastText(),
               QStringLiteral("The DSP's settings arrived incomplete. The link was closed: please connect again."));
     EXPECT_EQ(DataCenter::activeIndex, 4);
-    EXPECT_FALSE(DataCenter::initialized);
+    EXPECT_FALSE(DataCenter::downloaded);
     EXPECT_FALSE(DataCenter::connected);
 
     connect();
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     EXPECT_EQ(DataCenter::activeIndex, 2);
 }
 
@@ -366,7 +366,7 @@ TEST_F(LinkSafetyTest, AWrongPasswordKeepsThePromptAndTheNextDigitsReconnectByTh
     clock.advance(std::chrono::seconds(5));
     QApplication::processEvents();
     EXPECT_TRUE(DataCenter::connected);
-    EXPECT_TRUE(DataCenter::initialized);
+    EXPECT_TRUE(DataCenter::downloaded);
     EXPECT_FALSE(console.contains("123456"));
 }
 

@@ -3,7 +3,7 @@
 #include "core/models/device.h"
 #include "core/store/data_center.h"
 #include "ui/home/import_dialog.h"
-#include "ui/home/init_dialog.h"
+#include "ui/home/download_dialog.h"
 #include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
 
@@ -61,31 +61,31 @@ protected:
     ModalOverlay::Result result;
 };
 
-TEST_F(ProgressDialogTest, InitDialogStartsEmptyFollowsTheDownloadAndClosesWhenItEnds)
+TEST_F(ProgressDialogTest, DownloadDialogStartsEmptyFollowsTheDownloadAndClosesWhenItEnds)
 {
-    DataCenter::initProgress = 0.7;
-    auto* dialog = open(new InitDialog(window.get(), false));
-    EXPECT_EQ(DataCenter::initProgress, 0.0);
+    DataCenter::downloadProgress = 0.7;
+    auto* dialog = open(new DownloadDialog(window.get(), false));
+    EXPECT_EQ(DataCenter::downloadProgress, 0.0);
     EXPECT_EQ(dialog->bar()->value(), 0);
-    Device::setInitProgress(100, 40);
+    Device::setDownloadProgress(100, 40);
     EXPECT_EQ(dialog->bar()->value(), 400);
     EXPECT_FALSE(closed);
-    Device::setInitProgress(100, 100);
+    Device::setDownloadProgress(100, 100);
     ASSERT_TRUE(closed);
     EXPECT_EQ(result, ModalOverlay::Result(1));
-    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kInitFinished), 0u);
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kDownloadFinished), 0u);
 }
 
-TEST_F(ProgressDialogTest, InitDialogIsDismissibleOnlyAfterAFactoryRestore)
+TEST_F(ProgressDialogTest, DownloadDialogIsDismissibleOnlyAfterAFactoryRestore)
 {
-    auto* afterConnection = open(new InitDialog(window.get(), false));
+    auto* afterConnection = open(new DownloadDialog(window.get(), false));
     QTest::mouseClick(afterConnection, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(closed);
-    publish(topics::kInitFinished, 0);
+    publish(topics::kDownloadFinished, 0);
     ASSERT_TRUE(closed);
 
     closed = false;
-    auto* afterRestore = open(new InitDialog(window.get(), true));
+    auto* afterRestore = open(new DownloadDialog(window.get(), true));
     QTest::mouseClick(afterRestore, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_TRUE(closed);
     EXPECT_FALSE(result.has_value());
@@ -93,9 +93,9 @@ TEST_F(ProgressDialogTest, InitDialogIsDismissibleOnlyAfterAFactoryRestore)
 
 TEST_F(ProgressDialogTest, AStalledDownloadClosesTheDialogWithAToast)
 {
-    open(new InitDialog(window.get(), false));
+    open(new DownloadDialog(window.get(), false));
     clock.advance(std::chrono::seconds(10));
-    Device::setInitProgress(100, 50); // progress starts the wait over
+    Device::setDownloadProgress(100, 50); // progress starts the wait over
     clock.advance(std::chrono::seconds(14));
     EXPECT_FALSE(closed);
     clock.advance(std::chrono::seconds(1));
@@ -104,10 +104,10 @@ TEST_F(ProgressDialogTest, AStalledDownloadClosesTheDialogWithAToast)
     EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("stopped sending")));
 }
 
-TEST_F(ProgressDialogTest, ALostLinkClosesTheInitDialogWithAToast)
+TEST_F(ProgressDialogTest, ALostLinkClosesTheDownloadDialogWithAToast)
 {
     connectDevice();
-    open(new InitDialog(window.get(), false));
+    open(new DownloadDialog(window.get(), false));
     platform.injectConnectionState(kDeviceId, BlueConnectionState::disconnected);
     ASSERT_TRUE(closed);
     EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("connection was lost")));

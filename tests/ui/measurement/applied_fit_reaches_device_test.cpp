@@ -27,7 +27,7 @@ protected:
         MeasurementLibrary::open(folder.filePath(QStringLiteral("library")));
         makeDevice();
         connect();
-        ASSERT_TRUE(DataCenter::initialized);
+        ASSERT_TRUE(DataCenter::downloaded);
     }
     void TearDown() override
     {

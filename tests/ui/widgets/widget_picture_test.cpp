@@ -1,4 +1,4 @@
-#include "ui/pages/equalizer/channel_chip.h"
+#include "ui/pages/equalizer/output_chip.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/entry_field.h"
 #include "ui/widgets/icon_button.h"
@@ -232,10 +232,10 @@ TEST_F(WidgetPictureTest, ButtonsAndChipsFollowTheirState)
     auto* check = add<CheckButton>(QStringLiteral("MUTE"));
     auto* checked = add<CheckButton>(QStringLiteral("MUTE"));
     checked->setChecked(true);
-    auto* chip = add<ChannelChip>();
-    auto* edited = add<ChannelChip>();
-    chip->setName(QStringLiteral("FL"), ChannelChip::kTextPixelSize);
-    edited->setName(QStringLiteral("FL"), ChannelChip::kTextPixelSize);
+    auto* chip = add<OutputChip>();
+    auto* edited = add<OutputChip>();
+    chip->setName(QStringLiteral("FL"), OutputChip::kTextPixelSize);
+    edited->setName(QStringLiteral("FL"), OutputChip::kTextPixelSize);
     edited->setEdited(true);
     show();
 
@@ -256,7 +256,7 @@ TEST_F(WidgetPictureTest, ButtonsAndChipsFollowTheirState)
     chip->setEdited(true);
     EXPECT_NE(look(chip), chipBefore);
     EXPECT_EQ(look(chip), look(edited));
-    chip->setName(QStringLiteral("FR"), ChannelChip::kTextPixelSize);
+    chip->setName(QStringLiteral("FR"), OutputChip::kTextPixelSize);
     EXPECT_NE(look(chip), look(edited));
 }
 

@@ -102,7 +102,7 @@ void AboutPage::_redraw()
     _role->setText(Device::roleId == kNormalRole ? bilingual("Normal", "普通模式") : bilingual("Professional", "专业模式"));
     // Offline they say why they cannot run; during the download (the
     // initialisation dialog covers the page) they wait for it.
-    if (ParameterView::initialized() || !ParameterView::connected()) {
+    if (ParameterView::downloaded() || !ParameterView::connected()) {
         _password->setOnPressed([this] { _openPassword(); });
         _restore->setOnPressed([this] { _openRestore(); });
     } else {

@@ -6,9 +6,8 @@
 #include "core/measurement/target_curve.h"
 #include "core/models/selection.h"
 #include "core/session/parameter_view.h"
-#include "core/store/data_center.h"
-#include "ui/pages/equalizer/plot_geometry.h"
 #include "ui/localization/bilingual.h"
+#include "ui/pages/equalizer/plot_geometry.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/rta/live_rta.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/curve/response_cache.h"
-#include "core/models/listener_handle.h"
+#include "core/util/listener_handle.h"
 
 #include <QColor>
 #include <QImage>

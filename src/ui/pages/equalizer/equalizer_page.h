@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/history/history_group.h"
-#include "core/models/listener_handle.h"
 #include "core/store/limits.h"
+#include "core/util/listener_handle.h"
 #include "ui/pages/equalizer/curve_overlays.h"
 
 #include <QWidget>

@@ -4,7 +4,6 @@
 #include "core/models/device.h"
 #include "core/models/selection.h"
 #include "core/session/parameter_view.h"
-#include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/equalizer/plot_geometry.h"
 

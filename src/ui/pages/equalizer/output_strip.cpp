@@ -4,7 +4,7 @@
 #include "core/models/mute.h"
 #include "core/models/volume.h"
 #include "ui/localization/bilingual.h"
-#include "ui/pages/equalizer/channel_chip.h"
+#include "ui/pages/equalizer/output_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/output_volume_box.h"
@@ -39,7 +39,7 @@ OutputStrip::OutputStrip(int output, std::function<void(int)> onSelect, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    _chip = new ChannelChip(this);
+    _chip = new OutputChip(this);
     _chip->setObjectName(QStringLiteral("chip%1").arg(output));
     connect(_chip, &QAbstractButton::clicked, this, [output, onSelect = std::move(onSelect)] {
         if (onSelect)
@@ -49,7 +49,7 @@ OutputStrip::OutputStrip(int output, std::function<void(int)> onSelect, QWidget*
 
     _volume = new OutputVolumeBox(this);
     _volume->setObjectName(QStringLiteral("volume%1").arg(output));
-    _volume->setFixedSize(ChannelChip::kWidth, 30);
+    _volume->setFixedSize(OutputChip::kWidth, 30);
     _volume->setOnChanged([output](double db) { Volume::setOutput(output, db); });
     layout->addWidget(_volume);
 
@@ -93,8 +93,8 @@ bool OutputStrip::eventFilter(QObject* watched, QEvent* event)
 void OutputStrip::_showName()
 {
     // Every chip of the row at the size that fits the longest name.
-    const int size = RowTextSize::fitting(_chip->font(), RowTextSize::outputNames(), ChannelChip::textRoom(),
-                                          ChannelChip::kTextPixelSize, ChannelChip::kSmallestTextPixelSize);
+    const int size = RowTextSize::fitting(_chip->font(), RowTextSize::outputNames(), OutputChip::textRoom(),
+                                          OutputChip::kTextPixelSize, OutputChip::kSmallestTextPixelSize);
     _chip->setName(QString::fromStdString(Device::instance().outputName(_output)), size);
 }
 

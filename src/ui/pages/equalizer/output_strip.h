@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
+#include "core/util/listener_handle.h"
 
 #include <QWidget>
 
@@ -8,7 +8,7 @@
 
 namespace korvell {
 
-class ChannelChip;
+class OutputChip;
 class IconButton;
 class OutputVolumeBox;
 
@@ -28,7 +28,7 @@ public:
     int output() const { return _output; }
     void setEdited(bool edited);
 
-    ChannelChip* chip() const { return _chip; }
+    OutputChip* chip() const { return _chip; }
     OutputVolumeBox* volumeBox() const { return _volume; }
     IconButton* muteButton() const { return _mute; }
     IconButton* soloButton() const { return _solo; }
@@ -42,7 +42,7 @@ private:
     void _showMute();
 
     int _output;
-    ChannelChip* _chip = nullptr;
+    OutputChip* _chip = nullptr;
     OutputVolumeBox* _volume = nullptr;
     IconButton* _mute = nullptr;
     IconButton* _solo = nullptr;

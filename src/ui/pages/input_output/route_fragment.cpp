@@ -5,7 +5,6 @@
 #include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/session/parameter_view.h"
-#include "core/store/data_center.h"
 #include "core/util/console.h"
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"

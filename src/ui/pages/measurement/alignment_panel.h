@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/measurement/time_alignment.h"
-#include "core/models/listener_handle.h"
 #include "core/store/limits.h"
+#include "core/util/listener_handle.h"
 
 #include <QWidget>
 

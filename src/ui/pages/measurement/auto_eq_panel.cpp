@@ -10,7 +10,6 @@
 #include "core/models/selection.h"
 #include "core/models/volume.h"
 #include "core/session/parameter_view.h"
-#include "core/store/data_center.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_edits.h"
 #include "ui/pages/measurement/measurement_library.h"

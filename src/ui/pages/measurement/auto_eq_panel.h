@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/measurement/auto_eq_result.h"
-#include "core/models/listener_handle.h"
+#include "core/util/listener_handle.h"
 
 #include <QWidget>
 

@@ -5,7 +5,6 @@
 #include "core/models/equalizer.h"
 #include "core/models/selection.h"
 #include "core/session/parameter_view.h"
-#include "core/store/data_center.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_edits.h"

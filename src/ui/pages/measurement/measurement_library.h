@@ -3,8 +3,8 @@
 #include "core/measurement/measurement.h"
 #include "core/measurement/sampled_response.h"
 #include "core/measurement/target_curve.h"
-#include "core/models/state_notifier.h"
 #include "core/store/limits.h"
+#include "core/util/state_notifier.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
 #include "core/store/limits.h"
+#include "core/util/listener_handle.h"
 
 #include <QWidget>
 

@@ -3,7 +3,6 @@
 #include "core/measurement/curve_grid.h"
 #include "core/models/equalizer.h"
 #include "core/models/selection.h"
-#include "core/store/data_center.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/state_notifier.h"
 #include "core/rta/real_time_analyzer.h"
+#include "core/util/state_notifier.h"
 
 #include <QString>
 

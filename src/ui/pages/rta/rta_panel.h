@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
+#include "core/util/listener_handle.h"
 
 #include <QWidget>
 

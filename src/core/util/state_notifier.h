@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
 #include "core/util/callback_list.h"
+#include "core/util/listener_handle.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ui/pages/equalizer/channel_chip.h"
+#include "ui/pages/equalizer/output_chip.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -6,14 +6,14 @@
 
 namespace korvell {
 
-ChannelChip::ChannelChip(QWidget* parent) : QAbstractButton(parent)
+OutputChip::OutputChip(QWidget* parent) : QAbstractButton(parent)
 {
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ChannelChip::setName(const QString& name, int pixelSize)
+void OutputChip::setName(const QString& name, int pixelSize)
 {
     _pixelSize = pixelSize;
     setText(name);
@@ -25,7 +25,7 @@ void ChannelChip::setName(const QString& name, int pixelSize)
     update();
 }
 
-void ChannelChip::setEdited(bool edited)
+void OutputChip::setEdited(bool edited)
 {
     if (_edited == edited)
         return;
@@ -33,19 +33,19 @@ void ChannelChip::setEdited(bool edited)
     update();
 }
 
-QColor ChannelChip::backgroundColor() const
+QColor OutputChip::backgroundColor() const
 {
     return _edited ? QColor::fromRgba(0xFFEFAA18) : QColor(0xD6, 0xD8, 0xDE);
 }
 
-void ChannelChip::paintEvent(QPaintEvent*)
+void OutputChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     _picture.draw(painter, *this, PictureKey{text(), font(), _pixelSize, _edited, isDown()},
                   [this](QPainter& picture) { paintChip(picture); });
 }
 
-void ChannelChip::paintChip(QPainter& painter) const
+void OutputChip::paintChip(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

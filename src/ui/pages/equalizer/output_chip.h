@@ -11,7 +11,7 @@ namespace korvell {
 // even then ends in "…" and the chip's tooltip shows it whole. Amber while the
 // output is being edited, light grey otherwise; a tap selects the output (the
 // owner connects clicked).
-class ChannelChip : public QAbstractButton {
+class OutputChip : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr int kTextPixelSize = 13;
     static constexpr int kSmallestTextPixelSize = 10;
 
-    explicit ChannelChip(QWidget* parent = nullptr);
+    explicit OutputChip(QWidget* parent = nullptr);
 
     void setEdited(bool edited);
     bool isEdited() const { return _edited; }

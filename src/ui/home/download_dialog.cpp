@@ -1,4 +1,4 @@
-#include "ui/home/init_dialog.h"
+#include "ui/home/download_dialog.h"
 
 #include "core/models/device.h"
 #include "core/session/device_session.h"
@@ -7,7 +7,7 @@
 
 namespace korvell {
 
-InitDialog::InitDialog(QWidget* host, bool dismissible)
+DownloadDialog::DownloadDialog(QWidget* host, bool dismissible)
     : ProgressDialog(host, bilingual("Initializing", "正在初始化"),
                      bilingual("The device stopped sending its settings. Please connect again.",
                                "设备停止发送参数，请重新连接。"),
@@ -21,7 +21,7 @@ InitDialog::InitDialog(QWidget* host, bool dismissible)
     redraw();
 }
 
-void InitDialog::redraw()
+void DownloadDialog::redraw()
 {
     if (ParameterView::downloadProgress() != _shown) {
         _shown = ParameterView::downloadProgress();
@@ -30,7 +30,7 @@ void InitDialog::redraw()
     }
 }
 
-void InitDialog::dispose()
+void DownloadDialog::dispose()
 {
     _finished.reset();
     _deviceListener.reset();

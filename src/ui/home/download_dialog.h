@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/listener_handle.h"
+#include "core/util/listener_handle.h"
 #include "ui/home/progress_dialog.h"
 
 namespace korvell {
@@ -10,11 +10,11 @@ namespace korvell {
 // the download's progress whenever Device notifies, and closes with true when
 // the download is complete. Dismissible only when opened by a factory
 // restore; either way a lost link or a download that stops moving closes it.
-class InitDialog : public ProgressDialog {
+class DownloadDialog : public ProgressDialog {
     Q_OBJECT
 
 public:
-    InitDialog(QWidget* host, bool dismissible);
+    DownloadDialog(QWidget* host, bool dismissible);
 
 protected:
     void dispose() override;
