@@ -361,10 +361,13 @@ struct Follower {
     TopicSubscription dataUpdated{topics::kDataUpdated, [](int) { followAll(); }};
 };
 
+// Kept in a global the program reads, so the leak checker sees it reachable.
+Follower* follower = nullptr;
+
 void startFollowing()
 {
-    static const Follower* const follower = new Follower();
-    (void)follower;
+    if (!follower)
+        follower = new Follower();
 }
 
 // Starts following on first use, and reads the store after a reset.
