@@ -27,6 +27,7 @@
 #include "ui/widgets/icon_button.h"
 
 #include "home_fixture.h"
+#include "support/core/unwritten_fifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,6 +340,28 @@ TEST_F(HomePageTest, ABrokenPresetShowsWhyAndImportsNothing)
     EXPECT_EQ(DataCenter::source, 2);
     EXPECT_TRUE(writtenFrames().empty());
 }
+
+#if defined(__unix__)
+// A device that never ends and a FIFO that never opens are refused at once,
+// with a reason, and nothing is sent.
+TEST_F(HomePageTest, ImportRefusesADeviceAndAFifo)
+{
+    build();
+    connectDevice();
+    testing::UnwrittenFifo fifo(std::filesystem::path(folder.filePath("pipe.tuner").toStdU16String()));
+    ASSERT_TRUE(fifo.made());
+    for (const QString& special : {QStringLiteral("/dev/zero"), QString::fromStdU16String(fifo.path().u16string())}) {
+        SCOPED_TRACE(special.toStdString());
+        files.openPath = special;
+        click(bar()->importButton());
+        flushWrites();
+        EXPECT_EQ(openOverlay<ImportDialog>(), nullptr);
+        EXPECT_TRUE(Toast::lastText().startsWith(QStringLiteral("The preset was not loaded: "))) << Toast::lastText().toStdString();
+        EXPECT_TRUE(Toast::lastText().contains(QStringLiteral("not a regular file"))) << Toast::lastText().toStdString();
+        EXPECT_TRUE(writtenFrames().empty());
+    }
+}
+#endif
 
 TEST_F(HomePageTest, FileErrorsAreToldInTheInterfacesLanguage)
 {

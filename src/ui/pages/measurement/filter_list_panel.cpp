@@ -4,25 +4,26 @@
 #include "core/measurement/output_response.h"
 #include "core/models/equalizer.h"
 #include "core/models/selection.h"
+#include "core/preset/preset_file.h"
 #include "core/session/parameter_view.h"
+#include "core/util/bounded_file_reader.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_edits.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
 #include "ui/widgets/click_button.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace korvell {
 
 namespace {
 
-constexpr qint64 kMaxListBytes = 1024 * 1024;
 
 } // namespace
 
@@ -84,14 +85,16 @@ void FilterListPanel::_importList()
         return;
     _pending.reset();
     _report->clear();
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxListBytes) {
-        _message->setText(bilingual("The filter list cannot be read: %1", "无法读取滤波器列表：%1").arg(*path));
+    std::string text;
+    if (const FileReadResult read =
+            BoundedFileReader::read(std::filesystem::path(path->toStdU16String()), FilterList::kFileFormat, text);
+        !read) {
+        _message->setText(bilingual("The filter list cannot be read: %1", "无法读取滤波器列表：%1")
+                              .arg(MeasurementScreenText::translate(QString::fromStdString(read.error))));
         _showPending();
         return;
     }
-    const QByteArray text = file.readAll();
-    FilterListImport list = FilterList::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    FilterListImport list = FilterList::parse(text);
     if (!list) {
         _message->setText(bilingual("This is not a filter list: %1", "这不是滤波器列表：%1")
                               .arg(MeasurementScreenText::translate(QString::fromStdString(list.error))));
@@ -137,10 +140,12 @@ void FilterListPanel::_exportList()
         return;
     const std::string text =
         FilterList::write(OutputResponse::activeBands(ParameterView::workingMode().equalizers[static_cast<std::size_t>(output)]));
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        _message->setText(bilingual("The filter list was not written: %1", "滤波器列表未写入：%1").arg(*path));
+    // Replaced as a preset is: whole or not at all, and never over a device or a FIFO.
+    const PresetResult written =
+        PresetFile::replace(std::filesystem::path(path->toStdU16String()), Bytes(text.begin(), text.end()));
+    if (!written) {
+        _message->setText(bilingual("The filter list was not written: %1", "滤波器列表未写入：%1")
+                              .arg(MeasurementScreenText::translate(QString::fromStdString(written.error))));
         return;
     }
     _message->setText(bilingual("The bands of %1 were written to %2.", "%1 的频段已写入 %2。")

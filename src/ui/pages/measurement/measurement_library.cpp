@@ -7,6 +7,7 @@
 #include "core/measurement/measurement_parser.h"
 #include "core/measurement/measurement_resampler.h"
 #include "core/measurement/time_alignment.h"
+#include "core/util/bounded_file_reader.h"
 #include "core/util/console.h"
 
 #include <QDir>
@@ -26,8 +27,11 @@ namespace korvell {
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024; // as the parser's own limit
+// The library's index holds a few numbers per output and a user target.
+constexpr BoundedFileReader::Format kIndexFormat{"a measurement library index", 16 * 1024 * 1024};
 constexpr int kIndexVersion = 1;
+
+std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 bool validOutput(int output) { return output >= 0 && output < kOutputCount; }
 
@@ -41,21 +45,6 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
         return false;
     }
     return file.commit();
-}
-
-// The file's text, or the reason it cannot be had.
-std::optional<QByteArray> readText(const QString& path, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open \"%1\"").arg(QDir::toNativeSeparators(path));
-        return std::nullopt;
-    }
-    if (file.size() > kMaxFileBytes) {
-        error = QStringLiteral("\"%1\" is too large for a measurement").arg(QDir::toNativeSeparators(path));
-        return std::nullopt;
-    }
-    return file.readAll();
 }
 
 bool validDistance(double cm) { return std::isfinite(cm) && cm >= 0.0 && cm <= TimeAlignment::kMaxDistanceCm; }
@@ -132,11 +121,7 @@ std::optional<QString> MeasurementLibrary::importFile(int output, const QString&
 {
     if (!validOutput(output))
         return QStringLiteral("there is no output %1").arg(output + 1);
-    QString error;
-    const auto text = readText(path, error);
-    if (!text)
-        return error;
-    MeasurementParseResult parsed = MeasurementParser::parse(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
+    MeasurementParseResult parsed = MeasurementParser::parseFile(toPath(path));
     if (!parsed)
         return QString::fromStdString(parsed.message());
     const std::optional<QString> refused = store(output, QFileInfo(path).fileName(), std::move(parsed.measurement));
@@ -325,18 +310,20 @@ bool MeasurementLibrary::_saveIndex() const
 void MeasurementLibrary::_load()
 {
     const QDir folder(_folder);
-    QFile file(folder.filePath(kIndexName));
-    if (!file.exists())
+    const QString indexPath = folder.filePath(kIndexName);
+    if (!QFileInfo::exists(indexPath))
         return;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
-        _loadProblems.append(QStringLiteral("cannot read \"%1\"").arg(QDir::toNativeSeparators(file.fileName())));
+    std::string indexText;
+    if (const FileReadResult read = BoundedFileReader::read(toPath(indexPath), kIndexFormat, indexText); !read) {
+        _loadProblems.append(QString::fromStdString(read.error));
         return;
     }
     QJsonParseError jsonError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &jsonError);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray(indexText.data(), static_cast<qsizetype>(indexText.size())), &jsonError);
     if (!document.isObject()) {
         _loadProblems.append(QStringLiteral("\"%1\" is damaged: %2")
-                                 .arg(QDir::toNativeSeparators(file.fileName()), jsonError.errorString()));
+                                 .arg(QDir::toNativeSeparators(indexPath), jsonError.errorString()));
         return;
     }
     const QJsonObject index = document.object();
@@ -381,13 +368,9 @@ void MeasurementLibrary::_load()
         // Only a plain file name within the folder is ever read.
         if (name.isEmpty() || name != QFileInfo(name).fileName())
             continue;
-        QString error;
-        const auto text = readText(folder.filePath(name), error);
-        MeasurementParseResult parsed;
-        if (text)
-            parsed = MeasurementParser::parse(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
-        if (!text || !parsed) {
-            const QString reason = text ? QString::fromStdString(parsed.message()) : error;
+        MeasurementParseResult parsed = MeasurementParser::parseFile(toPath(folder.filePath(name)));
+        if (!parsed) {
+            const QString reason = QString::fromStdString(parsed.message());
             _loadProblems.append(QStringLiteral("output %1: %2").arg(output + 1).arg(reason));
             consoleLine("stored measurement of output " + std::to_string(output + 1) + " left out: " + reason.toStdString());
             continue;

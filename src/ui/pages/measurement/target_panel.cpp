@@ -3,6 +3,7 @@
 #include "core/measurement/curve_grid.h"
 #include "core/models/equalizer.h"
 #include "core/models/selection.h"
+#include "core/preset/preset_file.h"
 #include "ui/home/file_dialogs.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
@@ -13,18 +14,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSaveFile>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace korvell {
 
 namespace {
 
-constexpr qint64 kMaxTargetBytes = 16 * 1024 * 1024;
 
 QDoubleSpinBox* numberBox(double low, double high, double step, int decimals, const QString& suffix,
                           const QString& accessibleName, QWidget* parent)
@@ -161,16 +161,8 @@ bool TargetPanel::_loadUserTarget()
     const auto path = FileDialogs::current().openFileOf(this, {QStringLiteral("csv"), QStringLiteral("txt")});
     if (!path)
         return false;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTargetBytes) {
-        _message->setText(bilingual("The target was not loaded: %1 cannot be read.", "目标曲线未载入：无法读取 %1。")
-                              .arg(*path));
-        return false;
-    }
-    const QByteArray text = file.readAll();
     TargetCurve target;
-    const MeasurementParseResult parsed =
-        TargetCurve::parseCsv(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), target);
+    const MeasurementParseResult parsed = TargetCurve::parseFile(std::filesystem::path(path->toStdU16String()), target);
     if (!parsed) {
         _message->setText(bilingual("The target was not loaded: %1", "目标曲线未载入：%1")
                               .arg(MeasurementScreenText::translate(QString::fromStdString(parsed.message()))));
@@ -187,10 +179,12 @@ void TargetPanel::_saveTarget()
     if (!path)
         return;
     const std::string csv = MeasurementLibrary::instance().target().toCsv(CurveGrid::frequencies());
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) ||
-        !file.commit()) {
-        _message->setText(bilingual("The target was not saved: %1 cannot be written.", "目标曲线未保存：无法写入 %1。").arg(*path));
+    // Replaced as a preset is: whole or not at all, and never over a device or a FIFO.
+    const PresetResult written =
+        PresetFile::replace(std::filesystem::path(path->toStdU16String()), Bytes(csv.begin(), csv.end()));
+    if (!written) {
+        _message->setText(bilingual("The target was not saved: %1", "目标曲线未保存：%1")
+                              .arg(MeasurementScreenText::translate(QString::fromStdString(written.error))));
         return;
     }
     _message->setText(bilingual("Target saved.", "目标曲线已保存。"));

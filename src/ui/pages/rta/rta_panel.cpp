@@ -300,7 +300,7 @@ void RtaPanel::_loadCalibration()
         this, {QStringLiteral("txt"), QStringLiteral("cal"), QStringLiteral("frd"), QStringLiteral("csv")});
     if (!path)
         return;
-    const MicrophoneCalibrationResult read = MicrophoneCalibration::parseFile(path->toStdString());
+    const MicrophoneCalibrationResult read = MicrophoneCalibration::parseFile(std::filesystem::path(path->toStdU16String()));
     if (!read) {
         _message->setText(bilingual("The calibration was not loaded: %1", "校准未加载：%1")
                               .arg(MeasurementScreenText::translate(QString::fromStdString(read.message()))));

@@ -42,6 +42,7 @@ public:
     ClickButton* startButton() const { return _start; }
     ClickButton* captureButton() const { return _capture; }
     ClickButton* fileButton() const { return _chooseFile; }
+    ClickButton* calibrationButton() const { return _calibration; }
     QLabel* fileLabel() const { return _fileName; }
     QLabel* statusLabel() const { return _status; }
     QLabel* levelLabel() const { return _level; }
