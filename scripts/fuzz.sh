@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) outside the main build and runs each for a bounded
-# time (FUZZ_SECONDS, 30 by default) on a fresh corpus, two at a time: the
-# receive path (device bytes), the preset loader (file bytes), the sound-file
-# reader of the analyser's test source (file bytes, decoded by libsndfile), the
-# microphone calibration reader, the measurement, target curve and filter-list
-# readers and korvell-preset's JSON reader (text). Each text reader gets at
+# time (FUZZ_SECONDS, 30 by default; FUZZ_ONLY names a subset to run) on a
+# fresh corpus, two at a time: the receive path (device bytes), the preset
+# loader (file bytes), the sound-file reader of the analyser's test source (file
+# bytes, decoded by libsndfile), the microphone calibration reader, the
+# measurement, target curve and filter-list readers and korvell-preset's JSON
+# reader (text). Each text reader gets at
 # most what its bounded file reader would hand it. Fails when a build fails or a
 # fuzzer finds a crash, a leak, undefined behaviour, a hang, an oversized
 # allocation or a broken promise of the code under test.
@@ -207,7 +208,7 @@ run() {
 failed=()
 pids=()
 names=()
-for name in "${fuzzers[@]}"; do
+for name in ${FUZZ_ONLY:-${fuzzers[@]}}; do
   echo "fuzz: running the $name fuzzer for ${seconds} s ($(ls "$out/seeds/$name" | wc -l) seeds)"
   run "$name" &
   pids+=($!)
@@ -219,7 +220,7 @@ done
 for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || failed+=("${names[$i]}")
 done
-for name in "${fuzzers[@]}"; do
+for name in "${names[@]}"; do
   echo "fuzz: $name: $(grep -E '^#[0-9]+.*DONE' "$out/${name}_fuzzer.log" || echo 'stopped')"
 done
 for name in "${failed[@]}"; do
