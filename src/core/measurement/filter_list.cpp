@@ -61,6 +61,17 @@ std::optional<std::string_view> filterBody(std::string_view line)
     return line.substr(colon + 1);
 }
 
+// The shelves' names as equalisers write them; empty for any other type.
+std::string_view shelfName(const std::string& type)
+{
+    const std::string key = lower(type);
+    if (key == "ls" || key == "lsc" || key == "lsq")
+        return "a low shelf";
+    if (key == "hs" || key == "hsc" || key == "hsq")
+        return "a high shelf";
+    return {};
+}
+
 } // namespace
 
 FilterListImport FilterList::parse(std::string_view text)
@@ -132,8 +143,16 @@ FilterListImport FilterList::parse(std::string_view text)
             continue;
         }
         const std::string type = parts[1];
+        // Programs write every slot they do not use as "ON None".
+        if (lower(type) == "none") {
+            ++result.unusedSlots;
+            continue;
+        }
         if (lower(type) != "pk" && lower(type) != "peq") {
-            issue("filter type " + type + " cannot be applied; only peaking (PK) filters become bands");
+            if (const std::string_view shelf = shelfName(type); !shelf.empty())
+                issue(std::string(shelf) + " (" + type + ") cannot become a band on this DSP; only peaking (PK) filters do");
+            else
+                issue("filter type " + type + " cannot be applied; only peaking (PK) filters become bands");
             continue;
         }
         std::optional<double> fc;

@@ -26,6 +26,7 @@ struct FilterListImport {
     std::vector<BandSetting> bands;
     std::vector<FilterListIssue> issues; // the first FilterList::kKeptIssues, in line order
     int issueCount = 0;                  // every line that cannot become a band
+    int unusedSlots = 0;                 // "ON None" lines: slots the program left unused
     std::optional<double> preamp; // dB, as the list gives it
 
     explicit operator bool() const { return ok; }

@@ -60,13 +60,42 @@ TEST(FilterList, ReportsWhatCannotBeApplied)
         int line;
         const char* words;
     };
-    const Expected expected[] = {{1, "preamp"},     {2, "type LS"},    {3, "above +10 dB"}, {4, "below 20 Hz"},
+    const Expected expected[] = {{1, "preamp"},     {2, "a low shelf (LS) cannot become a band"},    {3, "above +10 dB"}, {4, "below 20 Hz"},
                                  {5, "above 10"},   {6, "needs Fc"},   {7, "type HP"},      {44, "more than 36"}};
     ASSERT_EQ(list.issues.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(list.issues[i].line, expected[i].line) << list.issues[i].reason;
         EXPECT_NE(list.issues[i].reason.find(expected[i].words), std::string::npos) << list.issues[i].reason;
     }
+}
+
+// Exports list every slot they leave unused as "ON None": those are counted,
+// not reported; shelves are named as such, since a user may not know the code.
+TEST(FilterList, SkipsUnusedSlotsAndNamesShelves)
+{
+    const std::string text("Filter 1: ON PK Fc 63 Hz Gain -5.0 dB Q 4.00\n"
+                           "Filter 2: ON None\n"
+                           "Filter 3: ON HSC Fc 8000 Hz Gain -2.0 dB Q 0.7\n"
+                           "Filter 4: ON None\n"
+                           "Filter 5: ON LSC 12 dB Fc 80 Hz Gain 4.0 dB\n"
+                           "Filter 6: OFF None\n");
+    fuzz_seeds::keepFilterList(text);
+    const FilterListImport list = FilterList::parse(text);
+    ASSERT_TRUE(list) << list.error;
+    EXPECT_EQ(list.bands.size(), 1u);
+    EXPECT_EQ(list.unusedSlots, 2);
+    ASSERT_EQ(list.issues.size(), 2u);
+    EXPECT_EQ(list.issues[0].line, 3);
+    EXPECT_EQ(list.issues[0].reason, "a high shelf (HSC) cannot become a band on this DSP; only peaking (PK) filters do");
+    EXPECT_EQ(list.issues[1].line, 5);
+    EXPECT_EQ(list.issues[1].reason, "a low shelf (LSC) cannot become a band on this DSP; only peaking (PK) filters do");
+
+    // A list of unused slots only is a list with nothing to apply, not a failure.
+    const FilterListImport empty = FilterList::parse("Filter 1: ON None\nFilter 2: ON None\n");
+    ASSERT_TRUE(empty) << empty.error;
+    EXPECT_TRUE(empty.bands.empty());
+    EXPECT_EQ(empty.unusedSlots, 2);
+    EXPECT_TRUE(empty.issues.empty());
 }
 
 TEST(FilterList, RefusesTextWithoutFilters)

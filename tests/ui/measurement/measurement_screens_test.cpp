@@ -190,10 +190,14 @@ TEST_F(MeasurementScreensTest, AFilterListWithProblemsIsReportedAndAppliedOnlyWh
     panel.importButton()->click();
     ASSERT_EQ(panel.report()->count(), 3);
     EXPECT_TRUE(panel.report()->item(0)->text().startsWith(QStringLiteral("line 2: preamp -4.5 dB")));
-    EXPECT_TRUE(panel.report()->item(1)->text().startsWith(QStringLiteral("line 4: filter type LSC")));
+    EXPECT_TRUE(panel.report()->item(1)->text().startsWith(QStringLiteral("line 4: a low shelf (LSC) cannot become a band")));
     EXPECT_TRUE(panel.report()->item(2)->text().contains(QStringLiteral("above +10 dB")));
     EXPECT_FALSE(panel.applyButton()->hasAction());
     EXPECT_EQ(bands(2), before);
+    // What applying would set is listed beside what is refused.
+    ASSERT_EQ(panel.plannedList()->count(), 2);
+    EXPECT_EQ(panel.plannedList()->item(0)->text(), QStringLiteral("Band 1: 100 Hz, -3.00 dB, Q 2.0"));
+    EXPECT_EQ(panel.plannedList()->item(1)->text(), QStringLiteral("Band 2: 4000 Hz, -2.25 dB, Q 3.0"));
 
     ASSERT_TRUE(panel.applyPartButton()->hasAction());
     panel.applyPartButton()->click();

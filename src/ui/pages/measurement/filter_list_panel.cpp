@@ -49,10 +49,16 @@ FilterListPanel::FilterListPanel(QWidget* parent) : QWidget(parent)
     _message->setWordWrap(true);
     _message->setAccessibleName(bilingual("Filter list message", "滤波器列表消息"));
     layout->addWidget(_message);
+    auto* lists = new QHBoxLayout();
+    _planned = new QListWidget(this);
+    _planned->setObjectName(QStringLiteral("planned"));
+    _planned->setAccessibleName(bilingual("Bands that will be applied", "将要应用的频段"));
     _report = new QListWidget(this);
     _report->setObjectName(QStringLiteral("report"));
     _report->setAccessibleName(bilingual("Lines that cannot be applied", "无法应用的行"));
-    layout->addWidget(_report, 1);
+    lists->addWidget(_planned, 1);
+    lists->addWidget(_report, 1);
+    layout->addLayout(lists, 1);
 
     auto* apply = new QHBoxLayout();
     apply->addStretch(1);
@@ -71,6 +77,7 @@ FilterListPanel::FilterListPanel(QWidget* parent) : QWidget(parent)
         if (_pending && _pendingOutput != Selection::instance().output()) {
             _pending.reset();
             _report->clear();
+            _planned->clear();
             _message->clear();
             _showPending();
         }
@@ -85,6 +92,7 @@ void FilterListPanel::_importList()
         return;
     _pending.reset();
     _report->clear();
+    _planned->clear();
     std::string text;
     if (const FileReadResult read =
             BoundedFileReader::read(std::filesystem::path(path->toStdU16String()), FilterList::kFileFormat, text);
@@ -116,6 +124,16 @@ void FilterListPanel::_importList()
                                    : MeasurementScreenText::translate(QString::fromStdString(issue.reason));
         _report->addItem(line + reason);
     }
+    if (list.issueCount > static_cast<int>(list.issues.size()))
+        _report->addItem(bilingual("… and %1 more lines that cannot be applied", "……另有 %1 行无法应用")
+                             .arg(list.issueCount - static_cast<int>(list.issues.size())));
+    int bandNumber = 0;
+    for (const BandSetting& band : list.bands)
+        _planned->addItem(bilingual("Band %1: %2 Hz, %3 dB, Q %4", "频段 %1：%2 Hz，%3 dB，Q %4")
+                              .arg(++bandNumber)
+                              .arg(band.frequency, 0, 'f', 0)
+                              .arg(band.gain, 0, 'f', 2)
+                              .arg(band.q, 0, 'f', 1));
     _pendingOutput = Selection::instance().output();
     const QString output = MeasurementScreenText::outputName(_pendingOutput);
     if (list.issues.empty())
@@ -128,6 +146,10 @@ void FilterListPanel::_importList()
                                     "%2 有 %1 个滤波器可以应用；下列各行无法应用。除非您选择应用可应用的部分，否则不会应用任何内容。")
                               .arg(list.bands.size())
                               .arg(output));
+    if (list.unusedSlots > 0)
+        _message->setText(_message->text() + QLatin1Char(' ') +
+                          bilingual("%1 unused slots (ON None) were skipped.", "已跳过 %1 个未使用的槽位（ON None）。")
+                              .arg(list.unusedSlots));
     _pending = std::move(list);
     _showPending();
 }
@@ -165,6 +187,7 @@ void FilterListPanel::_applyList()
                           .arg(MeasurementScreenText::outputName(_pendingOutput)));
     _pending.reset();
     _report->clear();
+    _planned->clear();
     _showPending();
 }
 

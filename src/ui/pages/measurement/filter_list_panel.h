@@ -18,7 +18,8 @@ class ClickButton;
 // bands; IMPORT reads a list and shows what it yields. A list that fits
 // completely can be applied; otherwise the report lists every line that
 // cannot become a band and nothing is applied unless the user chooses to
-// apply what can be. Applying is one undoable step.
+// apply what can be. Beside the report, the bands that applying would set.
+// Applying is one undoable step.
 class FilterListPanel : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ public:
     ClickButton* applyButton() const { return _apply; }
     ClickButton* applyPartButton() const { return _applyPart; }
     QListWidget* report() const { return _report; }
+    QListWidget* plannedList() const { return _planned; }
     QLabel* messageLabel() const { return _message; }
 
 private:
@@ -43,6 +45,7 @@ private:
     ClickButton* _apply = nullptr;
     ClickButton* _applyPart = nullptr;
     QListWidget* _report = nullptr;
+    QListWidget* _planned = nullptr;
     QLabel* _message = nullptr;
     std::optional<FilterListImport> _pending;
     int _pendingOutput = -1;
