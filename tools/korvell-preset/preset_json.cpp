@@ -338,8 +338,12 @@ class PresetJsonBuilder : public nlohmann::json_sax<Json> {
             frame.node->push_back(std::move(value));
             return &frame.node->back();
         }
-        // A key given twice keeps its first value (the document is refused anyway).
-        return &*frame.node->emplace(frame.key, std::move(value)).first;
+        // A key given twice keeps its last value (the document is refused
+        // anyway): keeping the first would leave a later list or object
+        // without its own node to fill, as when "modes": 6 came first.
+        Json& slot = (*frame.node)[frame.key];
+        slot = std::move(value);
+        return &slot;
     }
 
     bool open(Json&& container)

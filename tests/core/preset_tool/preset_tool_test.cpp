@@ -221,6 +221,24 @@ TEST_F(PresetToolTest, ImportRefusesAKeyGivenTwice)
     EXPECT_FALSE(fs::exists(file("out.tuner")));
 }
 
+// A key given first as a number and then as a list or object once made the
+// reader fill the number as if it were the list, and the tool died.
+TEST_F(PresetToolTest, ImportRefusesAKeyGivenTwiceAsANumberThenAList)
+{
+    const std::string texts[] = {
+        R"({"version":6,"modes":6,"modes":[{"volumes":[0,1],"equalizers":[[{"valid":1,"gain":-300,"qValue":14}]]}]})",
+        R"({"version":6,"modes":[{"volumes":1,"volumes":{"a":[0,1]}}]})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        writeText(file("twice.json"), text);
+        const ToolRun imported = run({"import", file("twice.json").string(), file("out.tuner").string()});
+        EXPECT_EQ(imported.code, 1);
+        EXPECT_NE(imported.err.find("appears twice"), std::string::npos) << imported.err;
+        EXPECT_FALSE(fs::exists(file("out.tuner")));
+    }
+}
+
 // JSON far from any preset is refused while it is parsed, never built whole:
 // 100,000 levels deep once overflowed the stack while the error quoted the
 // value, 100,000 keys took half a minute.
