@@ -34,9 +34,11 @@ DeviceVerification::DeviceVerification()
     : _authentication(topics::kAuthenticate, [this](int payload) { _onAuthenticate(payload); }),
       _connection(topics::kConnection, [this](int payload) { _onConnection(payload); })
 {
-    // Every piece of the download keeps a waiting check alive.
+    // Every piece of the download keeps a waiting check alive. Before the
+    // greeting nothing is awaited yet: a redraw then (the end of an import
+    // refreshes every screen) must not replace the greeting's timer.
     _progress = Device::instance().addListener([this] {
-        if (_reading)
+        if (_reading && _greeted)
             _armTimeout();
     });
 }
@@ -48,6 +50,7 @@ bool DeviceVerification::start(Done done)
         return false;
     self._done = std::move(done);
     self._reading = true;
+    self._greeted = false;
     consoleLine("VERIFY: reading the device");
     ReportApplier::instance().routeNextDownload(
         [](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
@@ -66,7 +69,13 @@ void DeviceVerification::_greet()
 {
     if (!_reading)
         return;
-    MessageCenter::sendMessage(InitMessage(LocalClock::now()));
+    _greeted = true;
+    if (!MessageCenter::sendMessage(InitMessage(LocalClock::now()))) {
+        _endReading();
+        _finish(Result{Outcome::LinkLost, {}, {}});
+        return;
+    }
+    consoleLine("VERIFY: greeting sent, waiting for the device");
     _armTimeout();
 }
 

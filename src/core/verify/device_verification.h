@@ -79,6 +79,7 @@ private:
     ListenerHandle _progress;
     Done _done;
     bool _reading = false; // greeting sent (or about to be), download not yet in
+    bool _greeted = false; // the greeting went out: the answer timeout runs
     Scheduler::TimerId _timer = Scheduler::kNoTimer;
     std::uint64_t _timerScheduler = 0;
 };
