@@ -10,7 +10,7 @@ a PropertiesChanged of Value on the notify characteristic.
 
 Test control on "/", interface org.bluez.Mock: GetWrites() -> aay, the written
 pieces in order; GetWriteTypes() -> as, the "type" option of each write;
-IsConnected(address) -> b.
+IsConnected(address) -> b; Reset() forgets the writes and ends the relay.
 
 Relay mode, for a DSP simulated by the test program itself: SetRelay(true)
 stops the built-in greeting reply; from then on every written piece is sent out
@@ -254,6 +254,14 @@ def GetWrites(_self):
 @dbus.service.method(MOCK_IFACE, in_signature='', out_signature='as')
 def GetWriteTypes(_self):
     return dbus.Array(state['write_types'], signature='s')
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='')
+def Reset(_self):
+    state['writes'].clear()
+    state['write_types'].clear()
+    state['received'].clear()
+    state['relay'] = False
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
