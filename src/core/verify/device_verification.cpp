@@ -12,6 +12,7 @@
 #include "core/protocol/message_center.h"
 #include "core/session/report_applier.h"
 #include "core/store/data_center.h"
+#include "core/store/device_baseline.h"
 #include "core/util/console.h"
 #include "core/util/local_clock.h"
 
@@ -48,13 +49,8 @@ bool DeviceVerification::start(Done done)
     DeviceVerification& self = instance();
     if (!DataCenter::connected || !DataCenter::downloaded || self._done)
         return false;
-    self._done = std::move(done);
-    self._reading = true;
-    self._greeted = false;
     consoleLine("VERIFY: reading the device");
-    ReportApplier::instance().routeNextDownload(
-        [](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
-    self._stopTimer();
+    self._begin(std::move(done));
     const std::uint64_t serial = Scheduler::current().serial();
     self._timerScheduler = serial;
     self._timer = Scheduler::current().startTimer(kSettle, [] {
@@ -63,6 +59,29 @@ bool DeviceVerification::start(Done done)
         me._greet();
     });
     return true;
+}
+
+bool DeviceVerification::startAtConnection(Done done)
+{
+    DeviceVerification& self = instance();
+    if (!DataCenter::connected || DataCenter::downloaded || self._done)
+        return false;
+    consoleLine("VERIFY: the console holds changes the device has not seen; reading the device");
+    self._begin(std::move(done));
+    // The download is on its way without a greeting.
+    self._greeted = true;
+    self._armTimeout();
+    return true;
+}
+
+void DeviceVerification::_begin(Done done)
+{
+    _done = std::move(done);
+    _reading = true;
+    _greeted = false;
+    ReportApplier::instance().routeNextDownload(
+        [](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
+    _stopTimer();
 }
 
 void DeviceVerification::_greet()
@@ -141,6 +160,8 @@ void DeviceVerification::_onDownload(std::optional<DeviceParameterSet> device)
     Result result;
     result.differences = ParameterComparison::compare(DeviceParameterSet::fromStore(), *device);
     result.outcome = result.differences.empty() ? Outcome::Agreed : Outcome::Differs;
+    if (result.outcome == Outcome::Agreed)
+        DeviceBaseline::inStep();
     consoleLine("VERIFY: " + std::to_string(result.differences.size()) + " differences");
     result.device = std::move(*device);
     _finish(std::move(result));
@@ -184,6 +205,7 @@ void DeviceVerification::adopt(const DeviceParameterSet& device)
     device.writeToStore();
     DataCenter::selectMode(device.activeIndex);
     History::reset(History::ResetReason::DeviceValues);
+    DeviceBaseline::inStep();
     Device::refresh();
     TopicBus::instance().publish(topics::kDataUpdated, 0);
 }

@@ -18,6 +18,8 @@ protected:
     {
         UiHostFixture::SetUp();
         showWindow();
+        // Process-wide listeners (VERIFY's, once made) stay subscribed.
+        otherAuthenticateSubscribers = TopicBus::instance().subscriberCount(topics::kAuthenticate);
         dialog = new DeviceDialog(window.get());
         dialog->setDismissible(true);
         dialog->setOnClosed([this](ModalOverlay::Result r) {
@@ -38,6 +40,7 @@ protected:
     int authenticateFrames() const { return int(framesWithCode(AuthenticateMessage::kCode).size()); }
 
     DeviceDialog* dialog = nullptr;
+    std::size_t otherAuthenticateSubscribers = 0;
     bool closed = false;
     ModalOverlay::Result result;
 };
@@ -146,7 +149,7 @@ TEST_F(DeviceDialogTest, AcceptanceClosesWithTrueAndStopsTheScan)
     EXPECT_EQ(result, ModalOverlay::Result(1));
     EXPECT_FALSE(transport().listening());
     EXPECT_EQ(platform.callCount(PlatformMethod::stopScan), 1);
-    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), 0u);
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), otherAuthenticateSubscribers);
 }
 
 TEST_F(DeviceDialogTest, ALinkThatDropsDuringTheAttemptFreesTheList)
