@@ -15,12 +15,15 @@
 #include "core/localization/app_localizations.h"
 #include "core/models/bluetooth.h"
 #include "core/models/device.h"
+#include "core/history/history.h"
 #include "core/models/keyed_debouncer.h"
 #include "core/models/selection.h"
+#include "core/models/volume.h"
 #include "core/protocol/message_center.h"
 #include "core/protocol/v1/authenticate_message.h"
 #include "core/protocol/v1/effect_message.h"
 #include "core/protocol/v1/init_message.h"
+#include "core/protocol/v2/import_message.h"
 #include "core/session/report_applier.h"
 #include "core/store/data_center.h"
 #include "core/util/console_capture.h"
@@ -159,6 +162,39 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, area.center());
     }
 
+    // Output 1L stands at -3 dB in the DSP; the installer sets it to -10 dB
+    // offline and connects. Returns the choice the connection asks for.
+    VerifyDialog* connectWithOfflineChange()
+    {
+        VirtualDspState state;
+        state.working.volumes[0] = -300;
+        state.modes[0] = state.working;
+        relay = std::make_unique<testing::DspRelay>(mock(), VirtualDspSettings{}, state);
+        Volume::setOutput(0, -10.0);
+        QTest::qWait(200); // the editor's command goes nowhere: no link
+        DeviceDialog* dialog = openDeviceDialog();
+        if (!dialog)
+            return nullptr;
+        tapDsp(dialog);
+        VerifyDialog* choice = nullptr;
+        const bool asked = QTest::qWaitFor(
+            [&] { return (choice = openOverlay<VerifyDialog>()) && choice->list()->isVisible(); }, kStepTimeoutMs);
+        return asked ? choice : nullptr;
+    }
+
+    // The frames of a version-2 code that reached the BlueZ side.
+    static int v2FramesReceived(std::uint8_t code)
+    {
+        Bytes stream;
+        for (const Bytes& piece : mock().writes())
+            stream.insert(stream.end(), piece.begin(), piece.end());
+        int count = 0;
+        for (const Bytes& frame : HostFixture::splitFrames(stream))
+            if (frame.size() > 4 && frame[0] == 0xFA && frame[4] == code)
+                ++count;
+        return count;
+    }
+
     // The frames of a version-1 code that reached the BlueZ side.
     static int framesReceived(std::uint8_t code)
     {
@@ -235,6 +271,35 @@ TEST_F(BluezConnectFlow, TheCheckAfterSendingTheConsoleValuesRunsToItsResult)
     EXPECT_EQ(framesReceived(EffectMessage::kCode), 1);
     EXPECT_EQ(framesReceived(InitMessage::kCode), greetings + 1);
     EXPECT_EQ(device().downloadsSent(), 3);
+}
+
+TEST_F(BluezConnectFlow, AnOfflineChangeIsKeptUntilTheInstallerTakesTheDeviceValues)
+{
+    VerifyDialog* choice = connectWithOfflineChange();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(DataCenter::activeMode.volumes[0], -1000);
+    EXPECT_TRUE(History::canUndo());
+    click(choice->takeButton());
+    ASSERT_TRUE(QTest::qWaitFor([] { return DataCenter::downloaded; }, kStepTimeoutMs));
+    EXPECT_EQ(DataCenter::activeMode.volumes[0], -300);
+    EXPECT_EQ(v2FramesReceived(ImportMessage::kCode), 0);
+    EXPECT_EQ(device().state().working.volumes[0], -300);
+}
+
+TEST_F(BluezConnectFlow, AnOfflineChangeSentToTheDspKeepsTheHistoryAndIsChecked)
+{
+    VerifyDialog* choice = connectWithOfflineChange();
+    ASSERT_NE(choice, nullptr);
+    click(choice->sendButton());
+    VerifyDialog* check = nullptr;
+    const QString agreed = QStringLiteral("No differences: the console and the device hold the same values.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (check = openOverlay<VerifyDialog>()) && check->status()->text() == agreed; },
+                                kImportTimeoutMs))
+        << "last toast: " << Toast::lastText().toStdString();
+    EXPECT_EQ(v2FramesReceived(ImportMessage::kCode), 8);
+    EXPECT_EQ(framesReceived(EffectMessage::kCode), 1);
+    EXPECT_EQ(device().state().working.volumes[0], -1000);
+    EXPECT_TRUE(History::canUndo());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/bus/topics.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
+#include "core/models/device.h"
 #include "core/protocol/v1/init_message.h"
 #include "core/protocol/message_center.h"
 #include "core/session/report_applier.h"
@@ -98,6 +99,11 @@ TEST_F(QtBluetoothEndToEnd, ScanConnectWriteIndicateDisconnect)
     TopicSubscription connectionTopic(topics::kConnection, [&](int payload) { connection.push_back(payload); });
     TopicSubscription authenticateTopic(topics::kAuthenticate, [&](int payload) { authenticate.push_back(payload); });
 
+    // The console greets the DSP as soon as its indications are on (Device, as
+    // in the program: other tests of this program make it anyway).
+    LocalClock::setFixed(LocalDateTime{2024, 5, 17, 9, 30, 5});
+    const Bytes greeting = InitMessage(LocalClock::now()).build();
+    Device::instance();
     transport().connect(kDeviceAddress);
     ASSERT_TRUE(QTest::qWaitFor([&] { return connection.size() >= 2; }, kStepTimeoutMs))
         << "connection topics: " << connection.size();
@@ -108,9 +114,6 @@ TEST_F(QtBluetoothEndToEnd, ScanConnectWriteIndicateDisconnect)
     EXPECT_TRUE(console->contains("_handleNotifiableChange 0000ae02-0000-1000-8000-00805f9b34fb, true"));
 
     // The DSP answers the greeting with "password correct", indicated back.
-    LocalClock::setFixed(LocalDateTime{2024, 5, 17, 9, 30, 5});
-    const Bytes greeting = InitMessage(LocalClock::now()).build();
-    ASSERT_TRUE(MessageCenter::sendMessage(InitMessage(LocalClock::now())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !authenticate.empty(); }, kStepTimeoutMs));
     EXPECT_EQ(authenticate, std::vector<int>{1});
 
