@@ -32,8 +32,7 @@
 #include "ui/home/connection_area.h"
 #include "ui/home/device_dialog.h"
 #include "ui/home/header_bar.h"
-#include "ui/home/home_fixture.h"
-#include "ui/home/my_home_page.h"
+#include "ui/home/home_screen_fixture.h"
 #include "ui/home/verify_dialog.h"
 #include "ui/shell/toast.h"
 #include "ui/widgets/click_button.h"
@@ -60,7 +59,7 @@ constexpr int kStepTimeoutMs = testing::BluezMock::kStepTimeoutMs;
 constexpr int kImportTimeoutMs = 90000;
 constexpr char kDeviceAddress[] = "C0:FF:EE:00:00:01";
 
-class BluezConnectFlow : public ::testing::Test {
+class BluezConnectFlow : public testing::HomeScreenFixture {
 protected:
     void SetUp() override
     {
@@ -69,72 +68,28 @@ protected:
         Scheduler::setCurrent(&scheduler);
         channel = std::make_unique<QtBluetoothChannel>();
         BluetoothLE::setPlatformChannel(channel.get());
-        resetHost();
-        Bluetooth::available = true;
-        Device::instance();
-        FileDialogs::setCurrent(&files);
-        MyHomePage::forgetRememberedPage();
-        Toast::clearLastText();
-        console = std::make_unique<ConsoleCapture>();
-        window = std::make_unique<QWidget>();
-        window->resize(1400, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        home = new MyHomePage(QStringLiteral("KORVELL"), window.get());
-        layout->addWidget(home);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        openHome();
     }
 
     void TearDown() override
     {
-        if (HasFailure() && console) {
-            for (const std::string& line : console->lines())
+        if (HasFailure()) {
+            for (const std::string& line : console.lines())
                 if (line.rfind("write20Bytes", 0) != 0 && line.rfind("sendData", 0) != 0)
                     std::fprintf(stderr, "console: %s\n", line.c_str());
         }
-        window.reset();
-        DeviceVerification::abandon();
-        BluetoothLECommunicator::instance().disconnect();
-        (void)QTest::qWaitFor([] { return !BluetoothLECommunicator::instance().deviceId().has_value(); }, kStepTimeoutMs);
+        closeHome();
+        (void)QTest::qWaitFor([] { return !BluetoothLECommunicator::instance().deviceId().has_value(); },
+                              kStepTimeoutMs);
         relay.reset();
-        console.reset();
-        resetHost();
+        forgetHome();
         BluetoothLE::setPlatformChannel(nullptr);
         channel.reset();
-        FileDialogs::setCurrent(nullptr);
-        MyHomePage::forgetRememberedPage();
-        AppLocalizations::setActive(AppLocalizations::Form::English);
         Scheduler::setCurrent(nullptr);
-    }
-
-    static void resetHost()
-    {
-        KeyedDebouncer::cancelAllPending();
-        DataCenter::restoreDefaults();
-        Selection::reset();
-        SessionPassword::forget();
-        MessageCenter::clearBuffer();
-        ReportApplier::instance().reset();
-        BluetoothLECommunicator::instance().reset();
     }
 
     static testing::BluezMock& mock() { return testing::BluezMock::shared(); }
     VirtualDsp& device() { return relay->device(); }
-
-    template <typename T>
-    T* openOverlay() const
-    {
-        for (ModalOverlay* overlay : ModalOverlay::openOverlays(window.get()))
-            if (auto* typed = qobject_cast<T*>(overlay))
-                if (!typed->isFinished())
-                    return typed;
-        return nullptr;
-    }
-
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
     // CONNECT; the scan lists the DSP.
     DeviceDialog* openDeviceDialog()
@@ -182,39 +137,23 @@ protected:
         return asked ? choice : nullptr;
     }
 
-    // The frames of a version-2 code that reached the BlueZ side.
-    static int v2FramesReceived(std::uint8_t code)
+    // The frames that reached the BlueZ side with this start byte and, at
+    // index at, this code (version 1: 0xEE, 1; version 2: 0xFA, 4).
+    static int framesReceived(std::uint8_t code, std::uint8_t start = 0xEE, std::size_t at = 1)
     {
         Bytes stream;
         for (const Bytes& piece : mock().writes())
             stream.insert(stream.end(), piece.begin(), piece.end());
-        int count = 0;
-        for (const Bytes& frame : HostFixture::splitFrames(stream))
-            if (frame.size() > 4 && frame[0] == 0xFA && frame[4] == code)
-                ++count;
-        return count;
+        const std::vector<Bytes> frames = HostFixture::splitFrames(stream);
+        return int(std::count_if(frames.begin(), frames.end(), [&](const Bytes& frame) {
+            return frame.size() > at && frame[0] == start && frame[at] == code;
+        }));
     }
-
-    // The frames of a version-1 code that reached the BlueZ side.
-    static int framesReceived(std::uint8_t code)
-    {
-        Bytes stream;
-        for (const Bytes& piece : mock().writes())
-            stream.insert(stream.end(), piece.begin(), piece.end());
-        int count = 0;
-        for (const Bytes& frame : HostFixture::splitFrames(stream))
-            if (frame.size() > 2 && frame[0] == 0xEE && frame[1] == code)
-                ++count;
-        return count;
-    }
+    static int v2FramesReceived(std::uint8_t code) { return framesReceived(code, 0xFA, 4); }
 
     QtScheduler scheduler;
     std::unique_ptr<QtBluetoothChannel> channel;
     std::unique_ptr<testing::DspRelay> relay;
-    std::unique_ptr<ConsoleCapture> console;
-    testing::ScriptedFileDialogs files;
-    std::unique_ptr<QWidget> window;
-    MyHomePage* home = nullptr;
 };
 
 TEST_F(BluezConnectFlow, TheRightPasswordAfterAWrongOneReachesTheDsp)

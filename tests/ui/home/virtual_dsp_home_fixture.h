@@ -2,91 +2,39 @@
 
 #include "ble/virtual_dsp/virtual_dsp_channel.h"
 #include "core/link/bluetooth_le.h"
-#include "core/link/bluetooth_le_communicator.h"
-#include "core/link/session_password.h"
-#include "core/localization/app_localizations.h"
-#include "core/models/bluetooth.h"
-#include "core/models/device.h"
-#include "core/models/keyed_debouncer.h"
-#include "core/models/selection.h"
-#include "core/protocol/message_center.h"
-#include "core/session/report_applier.h"
-#include "core/store/data_center.h"
-#include "core/util/console_capture.h"
 #include "core/util/manual_clock.h"
-#include "core/verify/device_verification.h"
 #include "ui/home/connection_area.h"
 #include "ui/home/device_dialog.h"
 #include "ui/home/header_bar.h"
-#include "ui/home/my_home_page.h"
-#include "ui/shell/toast.h"
 #include "ui/widgets/click_button.h"
 
-#include "home_fixture.h"
+#include "home_screen_fixture.h"
 
-#include <QApplication>
 #include <QListWidget>
-#include <QTest>
-#include <QVBoxLayout>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace korvell::testing {
 
 // The home screen against the virtual DSP on the manual clock, driven as the
 // installer drives it: clicks on CONNECT, a tap on the DSP in the list, keys in
 // the password field.
-class VirtualDspHomeFixture : public ::testing::Test {
+class VirtualDspHomeFixture : public HomeScreenFixture {
 protected:
     void SetUp() override
     {
         Scheduler::setCurrent(&clock);
-        resetHost();
-        Bluetooth::available = true;
-        Device::instance();
-        FileDialogs::setCurrent(&files);
-        MyHomePage::forgetRememberedPage();
-        Toast::clearLastText();
-        window = std::make_unique<QWidget>();
-        window->resize(1400, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        home = new MyHomePage(QStringLiteral("KORVELL"), window.get());
-        layout->addWidget(home);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        openHome();
     }
 
     void TearDown() override
     {
-        window.reset();
-        QApplication::processEvents();
-        DeviceVerification::abandon();
-        BluetoothLECommunicator::instance().disconnect();
+        closeHome();
         clock.runUntilIdle();
-        resetHost();
+        forgetHome();
         BluetoothLE::setPlatformChannel(nullptr);
         dsp.reset();
-        FileDialogs::setCurrent(nullptr);
-        MyHomePage::forgetRememberedPage();
-        AppLocalizations::setActive(AppLocalizations::Form::English);
         Scheduler::setCurrent(nullptr);
-    }
-
-    static void resetHost()
-    {
-        KeyedDebouncer::cancelAllPending();
-        DataCenter::restoreDefaults();
-        Selection::reset();
-        SessionPassword::forget();
-        MessageCenter::clearBuffer();
-        ReportApplier::instance().reset();
-        BluetoothLECommunicator::instance().reset();
     }
 
     VirtualDsp& makeDevice(VirtualDspSettings settings = {}, VirtualDspState state = {})
@@ -105,19 +53,6 @@ protected:
             QApplication::processEvents();
         }
     }
-
-    template <typename T>
-    T* openOverlay() const
-    {
-        QApplication::processEvents();
-        for (ModalOverlay* overlay : ModalOverlay::openOverlays(window.get()))
-            if (auto* typed = qobject_cast<T*>(overlay))
-                if (!typed->isFinished())
-                    return typed;
-        return nullptr;
-    }
-
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
     // CONNECT, then a tap on the virtual DSP once the scan has listed it.
     DeviceDialog* connectByHand()
@@ -152,10 +87,6 @@ protected:
 
     ManualClock clock;
     std::unique_ptr<VirtualDspChannel> dsp;
-    ScriptedFileDialogs files;
-    std::unique_ptr<QWidget> window;
-    MyHomePage* home = nullptr;
-    ConsoleCapture console;
 };
 
 } // namespace korvell::testing
