@@ -20,6 +20,7 @@
 #include "core/protocol/v1/rename_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
+#include "core/store/device_baseline.h"
 #include "core/util/console.h"
 #include "core/util/local_clock.h"
 
@@ -85,6 +86,7 @@ void Device::_onConnection(int payload)
     switch (payload) {
     case 0:
         SessionPassword::forget();
+        DeviceBaseline::linkEnded();
         disconnect();
         break;
     case 1:

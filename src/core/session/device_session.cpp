@@ -2,6 +2,7 @@
 
 #include "core/bus/topic_bus.h"
 #include "core/bus/topics.h"
+#include "core/compare/parameter_comparison.h"
 #include "core/history/history.h"
 #include "core/link/bluetooth_le.h"
 #include "core/link/bluetooth_le_communicator.h"
@@ -17,6 +18,7 @@
 #include "core/protocol/v1/save_message.h"
 #include "core/protocol/message_center.h"
 #include "core/store/data_center.h"
+#include "core/store/device_baseline.h"
 
 #include <memory>
 #include <utility>
@@ -28,8 +30,9 @@ namespace {
 constexpr int kAccepted = 1;
 constexpr int kPasswordNeeded = 0;
 constexpr int kPasswordWrong = -1;
-// "kite-topic-connection" payload of a link that went down.
+// "kite-topic-connection" payloads: a link that went down, an initialised one.
 constexpr int kLinkDown = 0;
+constexpr int kInitialised = 3;
 // "kite-topic-init-started" payloads.
 constexpr int kAfterConnection = 0;
 constexpr int kAfterFactoryRestore = 1;
@@ -90,6 +93,21 @@ void DeviceSession::announceDownload(DownloadCause cause)
     TopicBus::instance().publish(topics::kDownloadStarted,
                                  cause == DownloadCause::FactoryRestore ? kAfterFactoryRestore : kAfterConnection);
 }
+
+bool DeviceSession::consoleHoldsUnseenChanges() const
+{
+    if (DeviceBaseline::isInStep())
+        return false;
+    return !ParameterComparison::compare(DeviceParameterSet::fromStore(), DeviceBaseline::values()).empty();
+}
+
+bool DeviceSession::checkAtConnection(DeviceVerification::Done done)
+{
+    resetDownloadProgress();
+    return DeviceVerification::startAtConnection(std::move(done));
+}
+
+void DeviceSession::finishConnection() { TopicBus::instance().publish(topics::kConnection, kInitialised); }
 
 void DeviceSession::resetDownloadProgress() { DataCenter::downloadProgress = 0.0; }
 

@@ -49,6 +49,18 @@ public:
 
     // Announces that the DSP's download follows now.
     void announceDownload(DownloadCause cause);
+    // The console holds changes the DSP has not seen: edits made while no
+    // link was in step with the DSP (offline, or after an import that broke
+    // off) that were not undone. A connection then must not download into the store.
+    bool consoleHoldsUnseenChanges() const;
+    // Instead of the download into the store after a connection: the DSP's
+    // download goes into a separate set and done hears how it differs from the
+    // console's values (VERIFY's result); false when no such check can start.
+    // The shown progress starts from 0.
+    bool checkAtConnection(DeviceVerification::Done done);
+    // Ends a connection that was checked instead of downloaded: the link counts
+    // as initialised with the store as it is now (the history stays).
+    void finishConnection();
     // The shown download progress starts from 0 (nobody is told).
     void resetDownloadProgress();
 

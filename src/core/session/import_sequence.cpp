@@ -5,6 +5,7 @@
 #include "core/models/device.h"
 #include "core/protocol/v2/import_message.h"
 #include "core/protocol/message_center.h"
+#include "core/store/device_baseline.h"
 
 #include <utility>
 
@@ -46,8 +47,11 @@ void ImportSequence::_onAcknowledged()
         _acknowledgement.reset();
     if (_onAcknowledgedCallback)
         _onAcknowledgedCallback(_acknowledged);
-    if (complete())
+    if (complete()) {
+        // The DSP took the whole store.
+        DeviceBaseline::inStep();
         Device::refresh();
+    }
 }
 
 // Each slice is made from the store as it is when the slice goes out.

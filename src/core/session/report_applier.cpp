@@ -8,6 +8,7 @@
 #include "core/protocol/message_center.h"
 #include "core/protocol/v1/ack_message.h"
 #include "core/store/data_center.h"
+#include "core/store/device_baseline.h"
 #include "core/util/console.h"
 
 #include <string>
@@ -114,6 +115,7 @@ void ReportApplier::_downloadIntoStore(const LoadMessage& download)
         consoleLine("LoadMessage: " + outcome.error + "; the download stops here");
         // The working set is not replaced; the index follows the bytes read.
         DataCenter::activeIndex = set.activeIndex;
+        DeviceBaseline::takeStore();
         TopicBus::instance().publish(topics::kDownloadFailed, topics::kDownloadIncomplete);
         return;
     }
@@ -121,6 +123,7 @@ void ReportApplier::_downloadIntoStore(const LoadMessage& download)
     if (outcome.unreadBytes > 0)
         consoleLine("LoadMessage: " + std::to_string(outcome.unreadBytes) + " bytes after the active mode ignored");
     History::reset(History::ResetReason::Download);
+    DeviceBaseline::inStep();
     TopicBus::instance().publish(topics::kConnection, 3);
     TopicBus::instance().publish(topics::kDataUpdated, 0);
 }

@@ -1,5 +1,7 @@
 #include "core/store/data_center.h"
 
+#include "core/store/device_baseline.h"
+
 #include <stdexcept>
 
 namespace korvell {
@@ -66,6 +68,7 @@ void DataCenter::restoreDefaults()
     connected = false;
     downloaded = false;
     downloadProgress = 0.0;
+    DeviceBaseline::reset();
 }
 
 } // namespace korvell

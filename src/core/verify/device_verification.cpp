@@ -12,6 +12,7 @@
 #include "core/protocol/message_center.h"
 #include "core/session/report_applier.h"
 #include "core/store/data_center.h"
+#include "core/store/device_baseline.h"
 #include "core/util/console.h"
 #include "core/util/local_clock.h"
 
@@ -34,9 +35,11 @@ DeviceVerification::DeviceVerification()
     : _authentication(topics::kAuthenticate, [this](int payload) { _onAuthenticate(payload); }),
       _connection(topics::kConnection, [this](int payload) { _onConnection(payload); })
 {
-    // Every piece of the download keeps a waiting check alive.
+    // Every piece of the download keeps a waiting check alive. Before the
+    // greeting nothing is awaited yet: a redraw then (the end of an import
+    // refreshes every screen) must not replace the greeting's timer.
     _progress = Device::instance().addListener([this] {
-        if (_reading)
+        if (_reading && _greeted)
             _armTimeout();
     });
 }
@@ -46,12 +49,8 @@ bool DeviceVerification::start(Done done)
     DeviceVerification& self = instance();
     if (!DataCenter::connected || !DataCenter::downloaded || self._done)
         return false;
-    self._done = std::move(done);
-    self._reading = true;
     consoleLine("VERIFY: reading the device");
-    ReportApplier::instance().routeNextDownload(
-        [](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
-    self._stopTimer();
+    self._begin(std::move(done));
     const std::uint64_t serial = Scheduler::current().serial();
     self._timerScheduler = serial;
     self._timer = Scheduler::current().startTimer(kSettle, [] {
@@ -62,11 +61,40 @@ bool DeviceVerification::start(Done done)
     return true;
 }
 
+bool DeviceVerification::startAtConnection(Done done)
+{
+    DeviceVerification& self = instance();
+    if (!DataCenter::connected || DataCenter::downloaded || self._done)
+        return false;
+    consoleLine("VERIFY: the console holds changes the device has not seen; reading the device");
+    self._begin(std::move(done));
+    // The download is on its way without a greeting.
+    self._greeted = true;
+    self._armTimeout();
+    return true;
+}
+
+void DeviceVerification::_begin(Done done)
+{
+    _done = std::move(done);
+    _reading = true;
+    _greeted = false;
+    ReportApplier::instance().routeNextDownload(
+        [](std::optional<DeviceParameterSet> device) { instance()._onDownload(std::move(device)); });
+    _stopTimer();
+}
+
 void DeviceVerification::_greet()
 {
     if (!_reading)
         return;
-    MessageCenter::sendMessage(InitMessage(LocalClock::now()));
+    _greeted = true;
+    if (!MessageCenter::sendMessage(InitMessage(LocalClock::now()))) {
+        _endReading();
+        _finish(Result{Outcome::LinkLost, {}, {}});
+        return;
+    }
+    consoleLine("VERIFY: greeting sent, waiting for the device");
     _armTimeout();
 }
 
@@ -132,6 +160,8 @@ void DeviceVerification::_onDownload(std::optional<DeviceParameterSet> device)
     Result result;
     result.differences = ParameterComparison::compare(DeviceParameterSet::fromStore(), *device);
     result.outcome = result.differences.empty() ? Outcome::Agreed : Outcome::Differs;
+    if (result.outcome == Outcome::Agreed)
+        DeviceBaseline::inStep();
     consoleLine("VERIFY: " + std::to_string(result.differences.size()) + " differences");
     result.device = std::move(*device);
     _finish(std::move(result));
@@ -175,6 +205,7 @@ void DeviceVerification::adopt(const DeviceParameterSet& device)
     device.writeToStore();
     DataCenter::selectMode(device.activeIndex);
     History::reset(History::ResetReason::DeviceValues);
+    DeviceBaseline::inStep();
     Device::refresh();
     TopicBus::instance().publish(topics::kDataUpdated, 0);
 }

@@ -48,6 +48,12 @@ public:
     // false, without calling done, when there is no initialised link or a
     // check is already running.
     static bool start(Done done);
+    // The check at connection: the DSP that has just accepted the link sends
+    // its download by itself, which goes into a separate set and is compared
+    // with the console's values instead of replacing them. Returns false,
+    // without calling done, unless a link is up and not yet initialised and no
+    // check runs.
+    static bool startAtConnection(Done done);
     // The running check's result is dropped; done is not called.
     static void cancel();
     static bool running();
@@ -56,7 +62,8 @@ public:
     static void abandon();
 
     // The console adopts the device's values: the store takes the set, the
-    // device's mode becomes active, a new history starts and every screen redraws.
+    // device's mode becomes active, a new history starts and every screen
+    // redraws. The link is in step with the DSP from then on.
     static void adopt(const DeviceParameterSet& device);
 
     static DeviceVerification& instance();
@@ -64,6 +71,8 @@ public:
 private:
     DeviceVerification();
 
+    // Routes the next download into a separate set and marks the check as running.
+    void _begin(Done done);
     void _greet();
     void _onAuthenticate(int payload);
     void _refuse(Outcome outcome);
@@ -79,6 +88,7 @@ private:
     ListenerHandle _progress;
     Done _done;
     bool _reading = false; // greeting sent (or about to be), download not yet in
+    bool _greeted = false; // the greeting went out: the answer timeout runs
     Scheduler::TimerId _timer = Scheduler::kNoTimer;
     std::uint64_t _timerScheduler = 0;
 };

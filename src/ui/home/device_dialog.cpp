@@ -181,19 +181,7 @@ DeviceDialog::DeviceDialog(QWidget* host)
     _session.startScan([this](const ScanResult& result) { _onScanResult(result); });
     _authentication =
         _session.onAuthentication([this](DeviceSession::Authentication answer) { _onAuthentication(answer); });
-    // A link that drops during the attempt ends it: the list is usable again.
-    _linkDown = _session.onLinkDown([this] {
-        if (_connectingIndex != -1) {
-            _connectTimer.cancel();
-            _connectingIndex = -1;
-            // After a wrong password the prompt stays for the next attempt.
-            if (_retryDeviceId.empty())
-                _passwordRequested = false;
-            _redraw();
-            if (_retryPassword)
-                _retry();
-        }
-    });
+    _linkDown = _session.onLinkDown([this] { _onLinkDown(); });
     _redraw();
 }
 
@@ -260,13 +248,39 @@ void DeviceDialog::_onTap(QListWidgetItem* item)
         _retryPassword.reset();
         _passwordRequested = false;
     }
+    _attemptFailed = false;
     _redraw();
     _session.stopScan(); // not started again while the dialog is open
     _session.connect(_scanResults[static_cast<std::size_t>(index)].deviceId);
+    _startAttemptTimer();
+}
+
+void DeviceDialog::_startAttemptTimer()
+{
     _connectTimer.start(kConnectTimeout, [this] {
+        // The device never answered: the attempt ends here, and so does its link.
         _connectingIndex = -1;
+        _requestWaiting = false;
+        _attemptFailed = true;
         _redraw();
+        _session.disconnect();
     });
+}
+
+void DeviceDialog::_onLinkDown()
+{
+    _requestWaiting = false;
+    if (_connectingIndex == -1)
+        return;
+    // A link that drops during the attempt ends it: the list is usable again.
+    _connectTimer.cancel();
+    _connectingIndex = -1;
+    // After a password request the field stays for the next attempt.
+    if (_retryDeviceId.empty())
+        _passwordRequested = false;
+    _redraw();
+    if (_retryPassword)
+        _retry();
 }
 
 void DeviceDialog::_onAuthentication(DeviceSession::Authentication answer)
@@ -276,13 +290,17 @@ void DeviceDialog::_onAuthentication(DeviceSession::Authentication answer)
         finish(1);
         break;
     case DeviceSession::Authentication::PasswordNeeded:
+        // The device waits for the installer now: no timeout runs.
+        _connectTimer.cancel();
         if (_retryPassword) {
-            // The new attempt after a wrong password: the digits are already typed.
+            // Typed before the request came: they answer it.
             const int password = *_retryPassword;
             _retryPassword.reset();
             _session.enterPassword(password);
+            _startAttemptTimer();
             break;
         }
+        _requestWaiting = true;
         _passwordRequested = true;
         _redraw();
         break;
@@ -292,6 +310,7 @@ void DeviceDialog::_onAuthentication(DeviceSession::Authentication answer)
         if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
             _retryDeviceId = _scanResults[std::size_t(_connectingIndex)].deviceId;
         _retryPassword.reset();
+        _requestWaiting = false;
         _passwordError->setText(error);
         _passwordRequested = true;
         _redraw();
@@ -305,23 +324,27 @@ void DeviceDialog::_onPasswordChanged(const QString& text)
 {
     if (text.size() != kPasswordLength)
         return;
-    const int password = text.toInt(); // six digits: leading zeros simply do not count
+    _submitPassword(text.toInt()); // six digits: leading zeros simply do not count
+}
+
+void DeviceDialog::_submitPassword(int password)
+{
     _passwordRequested = false;
     _password->clear();
-    if (!_retryDeviceId.empty()) {
-        // The link was dropped after the wrong password: connect again (at once,
-        // or when the old link is down); the device's next request for the
-        // password takes these digits.
-        _retryPassword = password;
-        _passwordError->clear();
+    _passwordError->clear();
+    if (_requestWaiting) {
+        _requestWaiting = false;
+        _session.enterPassword(password); // kept in memory for this link only (VERIFY greets again)
         _redraw();
-        if (_connectingIndex == -1)
-            _retry();
+        _startAttemptTimer(); // the device's answer is awaited like its first one
         return;
     }
-    _session.enterPassword(password); // kept in memory for this link only (VERIFY greets again)
-    _passwordError->clear();
+    // No request waits on a link: the digits wait for the device's next one,
+    // on a new connection unless one is being set up.
+    _retryPassword = password;
     _redraw();
+    if (_connectingIndex == -1)
+        _retry();
 }
 
 void DeviceDialog::_retry()
@@ -338,6 +361,9 @@ void DeviceDialog::_showStatus()
         _status->setText(bilingual("Connecting to %1…", "正在连接 %1…").arg(entryTitle(_connectingIndex)));
     else if (_scanning)
         _status->setText(bilingual("Scanning for devices…", "正在搜索设备…"));
+    else if (_attemptFailed)
+        _status->setText(bilingual("The device did not answer. Tap a device to try again.",
+                                   "设备未应答，请点击设备重试。"));
     else
         _status->setText(bilingual("Tap a device to connect", "点击设备进行连接"));
     _busy->setVisible(_scanning || _connectingIndex != -1);

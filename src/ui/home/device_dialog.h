@@ -24,14 +24,17 @@ class ClickButton;
 // once with its signal strength, strongest first ("--" until it advertises a
 // name; equal strengths keep the order first seen; strengths are refreshed at
 // most once a second), and connects to the one tapped. While a connection
-// attempt runs (10 seconds at most, or until the link drops) the list is
-// inert. When the device asks for its password a labelled field appears with
-// the focus; the sixth digit sends it and hides the field. A wrong password
-// shows a toast, drops the link and keeps the field open with the error in it;
-// six new digits then connect to the same device again and answer its
-// password request by themselves. An accepted connection closes the dialog
-// with true; CANCEL, Escape or a click outside close it without a result.
-// Closing it in any way stops the scan.
+// attempt runs the list is inert; an attempt that gets no answer for
+// kConnectTimeout is given up, the link dropped, and the status line says so.
+// When the device asks for its password a labelled field appears with the
+// focus and the wait is the installer's (no timeout); six digits answer the
+// request. Digits typed while no request is waiting (the link dropped after a
+// wrong password, or is being set up again) are kept for the device: the
+// dialog connects to it again if no attempt runs, and its next request gets
+// them. A wrong password shows a toast, drops the link and keeps the field
+// open with the error in it. An accepted connection closes the dialog with
+// true; CANCEL, Escape or a click outside close it without a result. Closing
+// it in any way stops the scan.
 class DeviceDialog : public ModalOverlay {
     Q_OBJECT
 
@@ -64,6 +67,11 @@ private:
     void _onTap(QListWidgetItem* item);
     void _onAuthentication(DeviceSession::Authentication answer);
     void _onPasswordChanged(const QString& text);
+    // Six digits typed: they answer the request waiting on the link, or wait for the next one.
+    void _submitPassword(int password);
+    void _onLinkDown();
+    // Waits kConnectTimeout for the device; then the attempt is given up.
+    void _startAttemptTimer();
     void _redraw();
     // Strongest first, equal strengths in the order they were; the device being
     // connected keeps its mark.
@@ -76,10 +84,15 @@ private:
     std::vector<ScanResult> _scanResults;
     int _connectingIndex = -1;
     bool _passwordRequested = false;
-    // After a wrong password: the device to try again and the digits typed for it.
+    // The device on the link has asked for the password and has not been answered.
+    bool _requestWaiting = false;
+    // After a wrong password: the device to try again. Digits typed while no
+    // request was waiting, for the device's next one.
     std::string _retryDeviceId;
     std::optional<int> _retryPassword;
     bool _scanning = true;
+    // The last attempt was given up for want of an answer.
+    bool _attemptFailed = false;
     ScheduledTimer _strengthTimer;
     ScheduledTimer _connectTimer;
     ListenerHandle _authentication;

@@ -156,9 +156,15 @@ void MyHomePage::_connectOrDisconnect()
     }
     auto* dialog = new DeviceDialog(this);
     dialog->setDismissible(true);
-    // No capture of this: the dialog may outlive a home screen rebuilt meanwhile.
-    dialog->setOnClosed([](ModalOverlay::Result result) {
+    // The dialog may outlive a home screen rebuilt meanwhile.
+    QPointer<MyHomePage> home(this);
+    dialog->setOnClosed([home](ModalOverlay::Result result) {
         if (result && *result) {
+            // Nothing the console holds is replaced without the installer's choice.
+            if (home && DeviceSession::instance().consoleHoldsUnseenChanges()) {
+                home->_checkAtConnection();
+                return;
+            }
             DeviceSession::instance().announceDownload(DeviceSession::DownloadCause::Connection);
             return;
         }
@@ -266,6 +272,29 @@ void MyHomePage::verifyDevice()
     dialog->setOnClosed([home](ModalOverlay::Result result) {
         if (home && result && *result == VerifyDialog::kSendConsoleValues)
             home->_sendConsoleValues();
+    });
+    dialog->open();
+    dialog->start();
+}
+
+void MyHomePage::_checkAtConnection()
+{
+    auto* dialog = new VerifyDialog(this, VerifyDialog::Purpose::Connection);
+    QPointer<MyHomePage> home(this);
+    dialog->setOnClosed([home](ModalOverlay::Result result) {
+        DeviceSession& session = DeviceSession::instance();
+        if (result == VerifyDialog::kTookDeviceValues || result == VerifyDialog::kNothingToChoose) {
+            session.finishConnection();
+            return;
+        }
+        if (result == VerifyDialog::kSendConsoleValues && home) {
+            session.finishConnection();
+            home->_sendConsoleValues();
+            return;
+        }
+        // No choice made, or the check could not finish: the console keeps its
+        // values and does not stay linked to a DSP that holds others.
+        session.disconnect();
     });
     dialog->open();
     dialog->start();

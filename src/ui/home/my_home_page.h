@@ -71,6 +71,10 @@ private:
     void _savePreset();
     void _importPreset();
     void _sendConsoleValues();
+    // After a connection, while the console holds changes the DSP has not
+    // seen: the DSP's values are compared, not downloaded, and the installer
+    // chooses which win.
+    void _checkAtConnection();
     void _onHistoryReset(int reason, bool hadSteps);
     // A download that cannot be used: say so, end the initialisation and close the link.
     void _onDownloadFailed(DeviceSession::DownloadFailure failure);

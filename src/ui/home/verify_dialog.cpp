@@ -37,8 +37,11 @@ QString groupTitle(const ParameterDifference& difference)
 }
 } // namespace
 
-VerifyDialog::VerifyDialog(QWidget* host)
-    : ModalOverlay(host, QSize(860, 470), bilingual("Verify with device", "与设备核对"))
+VerifyDialog::VerifyDialog(QWidget* host, Purpose purpose)
+    : ModalOverlay(host, QSize(860, 470),
+                   purpose == Purpose::Connection ? bilingual("Connecting: changes made offline", "连接：离线时的更改")
+                                                  : bilingual("Verify with device", "与设备核对")),
+      _purpose(purpose)
 {
     setDismissible(true);
     setPanelColor(QColor::fromRgba(0xFF2B2C31));
@@ -110,10 +113,12 @@ void VerifyDialog::start()
 {
     _bar->setValue(0);
     QPointer<VerifyDialog> self(this);
-    const bool started = DeviceSession::instance().verify([self](const DeviceVerification::Result& result) {
+    const auto done = [self](const DeviceVerification::Result& result) {
         if (self && !self->isFinished())
             self->showResult(result);
-    });
+    };
+    DeviceSession& session = DeviceSession::instance();
+    const bool started = _purpose == Purpose::Connection ? session.checkAtConnection(done) : session.verify(done);
     if (!started) {
         Toast::showText(failureText(DeviceVerification::Outcome::NotLinked));
         finish(std::nullopt);
@@ -154,6 +159,11 @@ void VerifyDialog::showResult(const DeviceVerification::Result& result)
     }
     _bar->hide();
     _device = result.device;
+    if (result.outcome == Outcome::Agreed && _purpose == Purpose::Connection) {
+        Toast::showText(bilingual("The device already holds the console's values.", "设备已保存控制台的参数。"));
+        finish(kNothingToChoose);
+        return;
+    }
     if (result.outcome == Outcome::Agreed) {
         _status->setText(bilingual("No differences: the console and the device hold the same values.",
                                    "没有差异：控制台与设备的参数一致。"));
@@ -162,8 +172,14 @@ void VerifyDialog::showResult(const DeviceVerification::Result& result)
         return;
     }
     const int count = static_cast<int>(result.differences.size());
-    _status->setText(count == 1 ? bilingual("1 difference", "1 处差异")
-                                : bilingual("%1 differences", "%1 处差异").arg(count));
+    QString counted = count == 1 ? bilingual("1 difference", "1 处差异")
+                                 : bilingual("%1 differences", "%1 处差异").arg(count);
+    if (_purpose == Purpose::Connection)
+        counted += bilingual(": this console holds changes the device has not seen. Choose which values win; "
+                             "Cancel ends the connection and the console keeps its values.",
+                             "：本控制台有设备尚未收到的更改。请选择采用哪一方的参数；取消则断开连接，控制台保留其参数。");
+    _status->setText(counted);
+    _status->setWordWrap(true);
     _fill(result);
     _list->show();
     _take->setOnPressed([this] {

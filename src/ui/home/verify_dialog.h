@@ -21,14 +21,23 @@ class ClickButton;
 // kSendConsoleValues; the home screen imports and checks again). Cancel, Esc or
 // a click beside it leaves everything as it was. A check that cannot finish
 // closes it with a toast that says why; the console's values stay.
+//
+// At a connection while the console holds changes the DSP has not seen, the
+// same check reads the DSP's download in place of the download into the store
+// and offers the same two ways out; leaving without a choice keeps the
+// console's values (the home screen then ends the link). When both agree it
+// closes by itself with kNothingToChoose.
 class VerifyDialog : public ModalOverlay {
     Q_OBJECT
 
 public:
+    enum class Purpose { Check, Connection };
+
     static constexpr int kTookDeviceValues = 1;
     static constexpr int kSendConsoleValues = 2;
+    static constexpr int kNothingToChoose = 3;
 
-    explicit VerifyDialog(QWidget* host);
+    explicit VerifyDialog(QWidget* host, Purpose purpose = Purpose::Check);
     ~VerifyDialog() override;
 
     // Starts the check; closes at once (with a toast) when none can start.
@@ -51,6 +60,7 @@ protected:
 private:
     void _fill(const DeviceVerification::Result& result);
 
+    Purpose _purpose;
     QLabel* _status = nullptr;
     QProgressBar* _bar = nullptr;
     QTreeWidget* _list = nullptr;

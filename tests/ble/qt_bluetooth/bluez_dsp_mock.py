@@ -10,7 +10,13 @@ a PropertiesChanged of Value on the notify characteristic.
 
 Test control on "/", interface org.bluez.Mock: GetWrites() -> aay, the written
 pieces in order; GetWriteTypes() -> as, the "type" option of each write;
-IsConnected(address) -> b.
+IsConnected(address) -> b; Reset() forgets the writes and ends the relay.
+
+Relay mode, for a DSP simulated by the test program itself: SetRelay(true)
+stops the built-in greeting reply; from then on every written piece is sent out
+as the signal Written(ay), the link of the DSP as Linked(b) and its indications
+being switched on or off as Notifying(b), and Indicate(ay) indicates the bytes
+given.
 '''
 
 import dbus
@@ -54,7 +60,7 @@ INIT_CODE = 0xF7
 REPLY_CORRECT = [0xEF, 0xF6, 0x03, 0x00, 0x00, 0x00, 0x00]
 
 # 'root' is the mock's "/" object, the object manager.
-state = {'root': None, 'writes': [], 'write_types': [], 'received': []}
+state = {'root': None, 'writes': [], 'write_types': [], 'received': [], 'relay': False}
 
 
 def byte_array(values):
@@ -119,10 +125,16 @@ def add_device(path=DEVICE, address=DEVICE_ADDRESS, name=DEVICE_NAME):
     ])
 
 
+def relay(signal, signature, value):
+    if state['relay']:
+        state['root'].EmitSignal(MOCK_IFACE, signal, signature, [value])
+
+
 def connect_device(device):
     emit_changed(device, DEVICE_IFACE, {'Connected': dbus.Boolean(True, variant_level=1)})
     if device.path == STUCK_DEVICE:
         return
+    relay('Linked', 'b', dbus.Boolean(True))
     add_gatt_objects()
     emit_changed(device, DEVICE_IFACE, {'ServicesResolved': dbus.Boolean(True, variant_level=1)})
 
@@ -136,6 +148,8 @@ def disconnect_device(device):
                             (WRITE_CHARACTERISTIC, CHARACTERISTIC_IFACE), (DSP_SERVICE, SERVICE_IFACE),
                             (INFO_SERVICE, SERVICE_IFACE)):
         remove_object(path, interface)
+    state['received'].clear()
+    relay('Linked', 'b', dbus.Boolean(False))
     emit_changed(device, DEVICE_IFACE, {'Connected': dbus.Boolean(False, variant_level=1)})
 
 
@@ -192,10 +206,12 @@ def write_descriptor(descriptor, value, _options):
 
 def start_notify(characteristic):
     emit_changed(characteristic, CHARACTERISTIC_IFACE, {'Notifying': dbus.Boolean(True, variant_level=1)})
+    relay('Notifying', 'b', dbus.Boolean(True))
 
 
 def stop_notify(characteristic):
     emit_changed(characteristic, CHARACTERISTIC_IFACE, {'Notifying': dbus.Boolean(False, variant_level=1)})
+    relay('Notifying', 'b', dbus.Boolean(False))
 
 
 def write_value(characteristic, value, options):
@@ -204,6 +220,9 @@ def write_value(characteristic, value, options):
     piece = [int(b) for b in value]
     state['writes'].append(piece)
     state['write_types'].append(str(options.get('type', '')))
+    if state['relay']:
+        relay('Written', 'ay', dbus.Array([dbus.Byte(b) for b in piece], signature='y'))
+        return
     state['received'].extend(piece)
     answer_complete_frames()
 
@@ -235,6 +254,25 @@ def GetWrites(_self):
 @dbus.service.method(MOCK_IFACE, in_signature='', out_signature='as')
 def GetWriteTypes(_self):
     return dbus.Array(state['write_types'], signature='s')
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='', out_signature='')
+def Reset(_self):
+    state['writes'].clear()
+    state['write_types'].clear()
+    state['received'].clear()
+    state['relay'] = False
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
+def SetRelay(_self, on):
+    state['relay'] = bool(on)
+    state['received'].clear()
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='ay', out_signature='')
+def Indicate(_self, value):
+    indicate([int(b) for b in value])
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='b')

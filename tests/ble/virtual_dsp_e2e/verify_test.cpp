@@ -2,6 +2,7 @@
 
 #include "core/history/history.h"
 #include "core/link/session_password.h"
+#include "core/models/device.h"
 #include "core/models/equalizer.h"
 #include "core/models/volume.h"
 #include "core/protocol/v1/effect_message.h"
@@ -140,6 +141,21 @@ TEST_F(Verify, SendingTheConsoleValuesMakesTheDeviceTheConsole)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->outcome, Outcome::Agreed);
     EXPECT_EQ(device().state().activeIndex, DataCenter::activeIndex);
+}
+
+TEST_F(Verify, ARedrawBeforeTheGreetingDoesNotHoldItBack)
+{
+    connectAndEdit();
+    std::optional<DeviceVerification::Result> result;
+    ASSERT_TRUE(DeviceVerification::start([&](const DeviceVerification::Result& r) { result = r; }));
+    // The end of an import refreshes every screen right after the check starts.
+    Device::refresh();
+    clock.advance(DeviceVerification::kSettle);
+    EXPECT_TRUE(console.contains("VERIFY: greeting sent, waiting for the device"));
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::Agreed);
+    EXPECT_EQ(device().downloadsSent(), 2);
 }
 
 TEST_F(Verify, GreetsWithThisSessionsPassword)

@@ -18,6 +18,8 @@ protected:
     {
         UiHostFixture::SetUp();
         showWindow();
+        // Process-wide listeners (VERIFY's, once made) stay subscribed.
+        otherAuthenticateSubscribers = TopicBus::instance().subscriberCount(topics::kAuthenticate);
         dialog = new DeviceDialog(window.get());
         dialog->setDismissible(true);
         dialog->setOnClosed([this](ModalOverlay::Result r) {
@@ -38,6 +40,7 @@ protected:
     int authenticateFrames() const { return int(framesWithCode(AuthenticateMessage::kCode).size()); }
 
     DeviceDialog* dialog = nullptr;
+    std::size_t otherAuthenticateSubscribers = 0;
     bool closed = false;
     ModalOverlay::Result result;
 };
@@ -146,7 +149,7 @@ TEST_F(DeviceDialogTest, AcceptanceClosesWithTrueAndStopsTheScan)
     EXPECT_EQ(result, ModalOverlay::Result(1));
     EXPECT_FALSE(transport().listening());
     EXPECT_EQ(platform.callCount(PlatformMethod::stopScan), 1);
-    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), 0u);
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), otherAuthenticateSubscribers);
 }
 
 TEST_F(DeviceDialogTest, ALinkThatDropsDuringTheAttemptFreesTheList)
@@ -238,6 +241,71 @@ TEST_F(DeviceDialogTest, AfterAWrongPasswordTheDigitsWaitForTheLinkToDropThenRec
     publish(topics::kAuthenticate, 1);
     EXPECT_TRUE(closed);
     EXPECT_EQ(result, ModalOverlay::Result(1));
+}
+
+// After a wrong password and the dropped link, the right digits reach the
+// device whatever the order of the installer's tap, the typing and the
+// device's request.
+enum class RetryStep { Tap, Type, Request };
+
+class DeviceDialogRetryTest : public DeviceDialogTest,
+                              public ::testing::WithParamInterface<std::vector<RetryStep>> {};
+
+TEST_P(DeviceDialogRetryTest, TheRightPasswordAfterAWrongOneReachesTheDevice)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    tap(0);
+    platform.injectConnectionState("AA:01", BlueConnectionState::connected);
+    publish(topics::kAuthenticate, 0);
+    QTest::keyClicks(dialog->passwordField(), "111111");
+    publish(topics::kAuthenticate, -1);
+    platform.injectConnectionState("AA:01", BlueConnectionState::disconnected);
+    ASSERT_EQ(dialog->connectingIndex(), -1);
+    for (const RetryStep step : GetParam()) {
+        switch (step) {
+        case RetryStep::Tap:
+            tap(0);
+            break;
+        case RetryStep::Type:
+            QTest::keyClicks(dialog->passwordField(), "024680");
+            break;
+        case RetryStep::Request:
+            platform.injectConnectionState("AA:01", BlueConnectionState::connected);
+            publish(topics::kAuthenticate, 0);
+            break;
+        }
+    }
+    flushWrites();
+    EXPECT_EQ(platform.callCount(PlatformMethod::connect), 2);
+    const std::vector<Bytes> sent = framesWithCode(AuthenticateMessage::kCode);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], AuthenticateMessage(111111).build());
+    EXPECT_EQ(sent[1], AuthenticateMessage(24680).build());
+    EXPECT_FALSE(dialog->passwordPrompt()->isVisible());
+    publish(topics::kAuthenticate, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, ModalOverlay::Result(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DeviceDialogRetryTest,
+                         ::testing::Values(std::vector{RetryStep::Tap, RetryStep::Request, RetryStep::Type},
+                                           std::vector{RetryStep::Tap, RetryStep::Type, RetryStep::Request},
+                                           std::vector{RetryStep::Type, RetryStep::Request}));
+
+TEST_F(DeviceDialogTest, ADeviceThatDoesNotAnswerThePasswordIsGivenUpWithAMessage)
+{
+    platform.injectScanResult("DSP-A", "AA:01");
+    tap(0);
+    platform.injectConnectionState("AA:01", BlueConnectionState::connected);
+    publish(topics::kAuthenticate, 0);
+    clock.advance(DeviceDialog::kConnectTimeout * 3);
+    EXPECT_TRUE(dialog->passwordPrompt()->isVisible()) << "the device waits for the installer, not for a timer";
+    QTest::keyClicks(dialog->passwordField(), "123456");
+    const int disconnects = platform.callCount(PlatformMethod::disconnect);
+    clock.advance(DeviceDialog::kConnectTimeout);
+    EXPECT_EQ(platform.callCount(PlatformMethod::disconnect), disconnects + 1);
+    EXPECT_EQ(dialog->scanStatus()->text(), QStringLiteral("The device did not answer. Tap a device to try again."));
+    EXPECT_FALSE(closed);
 }
 
 TEST_F(DeviceDialogTest, ClickingOutsideDismissesWithoutAResult)

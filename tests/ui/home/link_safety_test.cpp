@@ -37,7 +37,7 @@
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 
-#include "home_fixture.h"
+#include "virtual_dsp_home_fixture.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -56,58 +56,8 @@
 namespace korvell {
 namespace {
 
-class LinkSafetyTest : public ::testing::Test {
+class LinkSafetyTest : public testing::VirtualDspHomeFixture {
 protected:
-    void SetUp() override
-    {
-        Scheduler::setCurrent(&clock);
-        resetHost();
-        Bluetooth::available = true;
-        Device::instance();
-        FileDialogs::setCurrent(&files);
-        MyHomePage::forgetRememberedPage();
-        Toast::clearLastText();
-        window = std::make_unique<QWidget>();
-        window->resize(1400, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        home = new MyHomePage(QStringLiteral("KORVELL"), window.get());
-        layout->addWidget(home);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-        BluetoothLECommunicator::instance().disconnect();
-        clock.runUntilIdle();
-        resetHost();
-        BluetoothLE::setPlatformChannel(nullptr);
-        dsp.reset();
-        FileDialogs::setCurrent(nullptr);
-        MyHomePage::forgetRememberedPage();
-        AppLocalizations::setActive(AppLocalizations::Form::English);
-        Scheduler::setCurrent(nullptr);
-    }
-
-    static void resetHost()
-    {
-        KeyedDebouncer::cancelAllPending();
-        DataCenter::restoreDefaults();
-        MessageCenter::clearBuffer();
-        ReportApplier::instance().reset();
-        BluetoothLECommunicator::instance().reset();
-    }
-
-    VirtualDsp& makeDevice(VirtualDspSettings settings = {}, VirtualDspState state = {})
-    {
-        dsp = std::make_unique<VirtualDspChannel>(std::move(settings), std::move(state));
-        BluetoothLE::setPlatformChannel(dsp.get());
-        return dsp->device();
-    }
-
     // What an accepted connection does: the link, then the initialisation
     // dialog over the download, until every timer has fired.
     void connect()
@@ -119,36 +69,13 @@ protected:
         QApplication::processEvents();
     }
 
-    template <typename T>
-    T* openOverlay() const
-    {
-        QApplication::processEvents();
-        for (ModalOverlay* overlay : ModalOverlay::openOverlays(window.get()))
-            if (auto* typed = qobject_cast<T*>(overlay))
-                return typed;
-        return nullptr;
-    }
-
     bool bannerShown() const { return home->headerBar()->offlineBanner()->isVisibleTo(window.get()); }
     CommandBar* bar() const { return home->commandBar(); }
     AboutPage* about() const { return qobject_cast<AboutPage*>(home->page(3)); }
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-
-    int commandsSeen(int code) const
-    {
-        const std::vector<int>& seen = dsp->device().commandsSeen();
-        return static_cast<int>(std::count(seen.begin(), seen.end(), code));
-    }
 
     QString presetPath(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
 
-    ManualClock clock;
-    std::unique_ptr<VirtualDspChannel> dsp;
-    testing::ScriptedFileDialogs files;
-    std::unique_ptr<QWidget> window;
-    MyHomePage* home = nullptr;
     QTemporaryDir folder;
-    ConsoleCapture console;
 };
 
 TEST_F(LinkSafetyTest, OfflineTheDeviceCommandsSayWhyAndEditingStaysPossible)
