@@ -12,6 +12,7 @@
 #include "ui/pages/measurement/summed_response_panel.h"
 #include "ui/pages/measurement/target_panel.h"
 #include "ui/pages/rta/rta_panel.h"
+#include "ui/shell/history_keys.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -62,6 +63,8 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     // The EQ page's chips choose the output; every choice notifies the equalizer.
     _equalizerListener = Equalizer::instance().addListener([this] { showOutput(); });
     showOutput();
+    // The screens' edits are steps of the same history as the EQ page's.
+    HistoryKeys::install(this);
 }
 
 void MeasurementDialog::showOutput()
