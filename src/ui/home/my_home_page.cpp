@@ -125,7 +125,7 @@ QWidget* MyHomePage::_ensurePage(int index)
         page = _buildAboutPage();
         break;
     }
-    _pages->addWidget(page);
+    _pages->addPage(page);
     return page;
 }
 
@@ -135,7 +135,7 @@ void MyHomePage::_changeTab(int index)
         return;
     _pageIndex = index;
     _rememberedPage = index;
-    _pages->setCurrentWidget(_ensurePage(index));
+    _pages->showPage(_ensurePage(index));
     _commandBar->showPage(index);
 }
 
