@@ -14,7 +14,9 @@
 #include "ui/pages/rta/rta_panel.h"
 #include "ui/shell/history_keys.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -27,7 +29,11 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("measurementDialog"));
     setWindowTitle(bilingual("Measurements", "测量"));
     setAccessibleName(bilingual("Measurements", "测量"));
-    resize(900, 640);
+    // No larger than the screen has room for (a small laptop's is about 1024 x 600).
+    QSize size(900, 640);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     auto* layout = new QVBoxLayout(this);
     _output = new QLabel(this);
     _output->setObjectName(QStringLiteral("output"));
