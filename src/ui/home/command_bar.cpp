@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace korvell {
 
@@ -91,11 +92,13 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent)
         layout->addWidget(_pages[i]);
     }
     layout->addStretch(1);
-    layout->addWidget(barLabel(bilingual("INPUT", "输入"), this));
+    _sourceLabel = barLabel(bilingual("INPUT", "输入"), this);
+    layout->addWidget(_sourceLabel);
     layout->addSpacing(8);
     layout->addWidget(_source);
     layout->addSpacing(16);
-    layout->addWidget(barLabel(bilingual("MODE", "模式"), this));
+    _modeLabel = barLabel(bilingual("MODE", "模式"), this);
+    layout->addWidget(_modeLabel);
     layout->addSpacing(8);
     layout->addWidget(_mode);
     layout->addSpacing(8);
@@ -105,6 +108,19 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent)
     _effectListener = Effect::instance().addListener([this] { redrawModes(); });
     redrawSources();
     redrawModes();
+}
+
+void CommandBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    int words = 0;
+    for (const QLabel* label : {_sourceLabel, _modeLabel})
+        words += label->sizeHint().width();
+    // What the rest of the bar asks for, the words left out.
+    const int rest = layout()->sizeHint().width() - (_sourceLabel->isVisibleTo(this) ? words : 0);
+    const bool room = width() >= rest + words;
+    _sourceLabel->setVisible(room);
+    _modeLabel->setVisible(room);
 }
 
 void CommandBar::showPage(int index)

@@ -17,7 +17,9 @@ class SelectorBox;
 // The bar under the header: IMPORT and SAVE, the four page selectors, and on
 // the right the INPUT and MODE drop-downs and WRITE. It only shows: the home
 // screen gives the buttons their actions. The input selector is redrawn when
-// Source notifies, the mode selector when Effect notifies.
+// Source notifies, the mode selector when Effect notifies. In a narrow window
+// the words INPUT and MODE fold away (the selectors keep their names), so the
+// selectors keep room for their entries.
 class CommandBar : public QWidget {
     Q_OBJECT
 
@@ -38,9 +40,13 @@ public:
     void showPage(int index);
     void redrawSources();
     void redrawModes();
+    // The words beside the selectors (hidden while the bar is too narrow for them).
+    QLabel* sourceLabel() const { return _sourceLabel; }
+    QLabel* modeLabel() const { return _modeLabel; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ClickButton* _import = nullptr;
@@ -49,6 +55,8 @@ private:
     std::array<CheckButton*, kPageCount> _pages{};
     SelectorBox* _source = nullptr;
     SelectorBox* _mode = nullptr;
+    QLabel* _sourceLabel = nullptr;
+    QLabel* _modeLabel = nullptr;
     ListenerHandle _sourceListener;
     ListenerHandle _effectListener;
 };

@@ -3,7 +3,6 @@
 #include "core/history/history.h"
 #include "core/models/device.h"
 #include "core/models/effect.h"
-#include "core/models/history_replay.h"
 #include "core/models/source.h"
 #include "core/preset/config.h"
 #include "core/preset/config6.h"
@@ -27,14 +26,13 @@
 #include "ui/pages/delay_phase/delay_phase_page.h"
 #include "ui/pages/equalizer/equalizer_page.h"
 #include "ui/pages/input_output/input_output_page.h"
+#include "ui/shell/history_keys.h"
 #include "ui/shell/toast.h"
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -83,14 +81,7 @@ MyHomePage::MyHomePage(const QString& title, QWidget* parent) : QWidget(parent),
     _header->setOnVerify([this] { verifyDevice(); });
 
     // Anywhere on the home screen; an open dialog keeps the keys to itself.
-    const auto shortcut = [this](const QKeySequence& keys, void (*action)()) {
-        auto* key = new QShortcut(keys, this);
-        key->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(key, &QShortcut::activated, this, [action] { action(); });
-    };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [] { HistoryReplay::undo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { HistoryReplay::redo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [] { HistoryReplay::redo(); });
+    HistoryKeys::install(this);
     _historyReset = History::instance().addResetListener([this](History::ResetReason reason, bool hadSteps) {
         _onHistoryReset(static_cast<int>(reason), hadSteps);
     });
@@ -134,7 +125,7 @@ QWidget* MyHomePage::_ensurePage(int index)
         page = _buildAboutPage();
         break;
     }
-    _pages->addWidget(page);
+    _pages->addPage(page);
     return page;
 }
 
@@ -144,7 +135,7 @@ void MyHomePage::_changeTab(int index)
         return;
     _pageIndex = index;
     _rememberedPage = index;
-    _pages->setCurrentWidget(_ensurePage(index));
+    _pages->showPage(_ensurePage(index));
     _commandBar->showPage(index);
 }
 

@@ -3,12 +3,45 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ui/widgets/thin_scroll_bar_style.h"
 
 namespace korvell {
 
 PageArea::PageArea(QWidget* parent) : QStackedWidget(parent)
 {
     setFrameShape(QFrame::NoFrame);
+}
+
+void PageArea::addPage(QWidget* page)
+{
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    // Nothing between the area and the page paints: the page keeps the area's gradient.
+    scroller->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->horizontalScrollBar()->setStyle(ThinScrollBarStyle::instance());
+    scroller->verticalScrollBar()->setStyle(ThinScrollBarStyle::instance());
+    scroller->setWidget(page);
+    page->setAutoFillBackground(false);
+    addWidget(scroller);
+}
+
+void PageArea::showPage(QWidget* page)
+{
+    QScrollArea* scroller = scrollerOf(page);
+    setCurrentWidget(scroller ? static_cast<QWidget*>(scroller) : page);
+}
+
+QScrollArea* PageArea::scrollerOf(const QWidget* page) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (auto* scroller = qobject_cast<QScrollArea*>(widget(i)); scroller && scroller->widget() == page)
+            return scroller;
+    return nullptr;
 }
 
 void PageArea::paintEvent(QPaintEvent* event)

@@ -67,15 +67,15 @@ void MainWindow::setUpAndShow()
         return;
     _setUp = true;
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kMinimumWidth, kMinimumHeight);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, kDefaultWidth, kDefaultHeight);
+    resize(defaultSize(available.size()));
     QSettings settings;
     const QRect remembered = settings.value(QLatin1String(kGeometryKey)).toRect();
-    if (remembered.isValid() && reachable(remembered)) {
+    if (remembered.isValid() && reachable(remembered))
         setGeometry(remembered);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
+    else
         move(available.center() - rect().center());
-    }
     if (settings.value(QLatin1String(kMaximizedKey)).toBool())
         showMaximized();
     else
@@ -88,6 +88,14 @@ void MainWindow::toggleMaximized()
         showNormal();
     else
         showMaximized();
+}
+
+QSize MainWindow::defaultSize(const QSize& available)
+{
+    // The EQ plot needs the default height for its full scale; a smaller
+    // screen gets what it has, down to the least the window can be.
+    return QSize(std::clamp(available.width(), kMinimumWidth, kDefaultWidth),
+                 std::clamp(available.height(), kMinimumHeight, kDefaultHeight));
 }
 
 Qt::Edges MainWindow::edgesAt(const QPoint& pos) const

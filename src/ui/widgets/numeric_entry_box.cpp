@@ -296,6 +296,12 @@ void NumericEntryBox::submit()
     focusNextBox();
 }
 
+void NumericEntryBox::setUnitShown(bool shown)
+{
+    if (_unitLabel)
+        _unitLabel->setVisible(shown);
+}
+
 bool NumericEntryBox::focusNextEntry(QWidget* from)
 {
     return moveFocus(from, true, [](QWidget* w) { return isEntryField(w); });

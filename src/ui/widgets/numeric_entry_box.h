@@ -72,6 +72,10 @@ public:
     // The hint while it is shown, otherwise null.
     QLabel* shownRangeHint() const;
 
+    // Whether the unit is written beside or below the field (a table that
+    // names the unit once per row hides it); a unit inside the field stays.
+    void setUnitShown(bool shown);
+
     // True for the text field of any entry box (Enter moves between these).
     static bool isEntryField(const QWidget* widget);
 

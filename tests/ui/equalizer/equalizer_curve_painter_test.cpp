@@ -178,7 +178,8 @@ TEST_F(EqualizerCurvePainterTest, HoverTextUsesShortestExactDecimals)
                           {0.7999999999999999, "0.7999999999999999"}, {-30.0, "-30.0"}};
     for (const Case& c : cases)
         EXPECT_EQ(EqualizerCurvePainter::shortestDecimal(c.value), QString::fromLatin1(c.text)) << c.value;
-    EXPECT_EQ(EqualizerCurvePainter::hoverText({4, QPointF(), -3.25, 1000, 1.4}), QStringLiteral("-3.25 1000 1.4"));
+    EXPECT_EQ(EqualizerCurvePainter::hoverText({4, QPointF(), -3.25, 1000, 1.4}),
+              QStringLiteral("-3.25 dB · 1000 Hz · Q 1.4"));
 }
 
 TEST_F(EqualizerCurvePainterTest, HighlightedBandShowsItsValuesAboveTheMarker)

@@ -493,7 +493,7 @@ TEST_F(HomeInWindowTest, EdgesAndCornersResizeButNeverBelowTheMinimum)
         {"left edge", {1, 300}, {-20, 0}, {80, 80, 1370, 670}},
         {"top edge past the minimum", {600, 1}, {0, 200}, {80, 150, 1370, 600}},
         {"top-left corner, the corner reach", {8, 1}, {-10, -10}, {70, 140, 1380, 610}},
-        {"right edge past the minimum", {1378, 300}, {-500, 0}, {70, 140, 1280, 610}},
+        {"right edge past the minimum", {1378, 300}, {-500, 0}, {70, 140, 1024, 610}},
     };
     for (const Case& c : cases) {
         EXPECT_NE(main.edgesAt(c.from), Qt::Edges()) << c.what;

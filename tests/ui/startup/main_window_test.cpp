@@ -4,6 +4,8 @@
 #include "ui/shell/voxtrel_app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -24,18 +26,34 @@ QString visibleStatus(MainWindow& window)
     return {};
 }
 
-TEST(MainWindow, OpensAtMinimumSizeAndCannotShrink)
+TEST(MainWindow, OpensAtTheDefaultSizeTheScreenHasRoomForAndCannotShrinkBelow1024By600)
 {
     MainWindow window;
     window.setUpAndShow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.size(), QSize(1280, 600));
-    EXPECT_EQ(window.minimumSize(), QSize(1280, 600));
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(window.size(), MainWindow::defaultSize(available));
+    EXPECT_EQ(window.minimumSize(), QSize(1024, 600));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("KORVELL"));
     window.resize(800, 400);
-    EXPECT_GE(window.width(), 1280);
-    EXPECT_GE(window.height(), 600);
+    EXPECT_EQ(window.size(), QSize(1024, 600));
+}
+
+TEST(MainWindow, DefaultSizeIs1280By800WithinTheScreensRoom)
+{
+    struct Case {
+        QSize available;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{1920, 1040}, {1280, 800}}, // a desktop screen
+        {{1366, 728}, {1280, 728}},  // a laptop at 100 %
+        {{1093, 574}, {1093, 600}},  // 1366 x 768 at 125 %: never below the least size
+        {{800, 600}, {1024, 600}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindow::defaultSize(c.available), c.expected) << c.available.width() << "x" << c.available.height();
 }
 
 TEST(MainWindow, CloseButtonClosesTheWindow)

@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kNameWidth = 68;
 constexpr int kDelayWidth = 160;
+// In a narrow window the delay boxes give up width (their text gets smaller),
+// so the four columns still fit 1024 pixels.
+constexpr int kNarrowestDelayWidth = 104;
 constexpr int kPhaseWidth = 40;
 constexpr int kNamePixelSize = 14;
 constexpr int kSmallestNamePixelSize = 11;
@@ -119,7 +122,8 @@ QWidget* DelayPhasePage::_buildRow(int output)
 
     parts.delay = new DelayBox(rowWidget);
     parts.delay->setObjectName(QStringLiteral("delay%1").arg(output));
-    parts.delay->setFixedWidth(kDelayWidth);
+    parts.delay->setMinimumWidth(kNarrowestDelayWidth);
+    parts.delay->setMaximumWidth(kDelayWidth);
     // The box reports shown milliseconds; the editor works in half of them.
     parts.delay->setOnChanged([this, output](double ms) { _setDelay(output, ms / 2.0); });
     parts.delay->setOnStep([this, output](double ms) { _setDelayByStep(output, ms / 2.0); });
@@ -156,7 +160,10 @@ QWidget* DelayPhasePage::_buildHeader()
     };
     // The tick's heading spans the tick and the name, which it groups.
     layout->addWidget(heading(bilingual("GROUP / OUT", "编组 / 输出"), GroupCheckBox::kSize + 6 + kNameWidth));
-    layout->addWidget(heading(bilingual("DELAY", "延时"), kDelayWidth));
+    QLabel* delay = heading(bilingual("DELAY", "延时"), kDelayWidth);
+    // As wide as the delay boxes under it, which give up width in a narrow window.
+    delay->setMinimumWidth(kNarrowestDelayWidth);
+    layout->addWidget(delay);
     layout->addWidget(heading(bilingual("PHASE", "相位"), kPhaseWidth));
     layout->addStretch(1);
     return header;

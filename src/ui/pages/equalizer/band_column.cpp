@@ -18,8 +18,8 @@ BandColumn::BandColumn(int band, std::function<void(int)> onPicked, QWidget* par
     setAccessibleName(bilingual("Band %1", "频段 %1").arg(band + 1));
     setToolTip(bilingual("Band %1: click to select it on the curve", "频段 %1：单击以在曲线上选中").arg(band + 1));
     _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(0, 0, 0, 2);
-    _layout->setSpacing(2);
+    _layout->setContentsMargins(0, 0, 0, kBottomMargin);
+    _layout->setSpacing(kSpacing);
     _layout->addSpacing(kHeaderHeight);
     // A font of its own, not the column's: the boxes inherit that.
     _numberFont = font();

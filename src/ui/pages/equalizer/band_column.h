@@ -21,6 +21,9 @@ class BandColumn : public QWidget {
 
 public:
     static constexpr int kHeaderHeight = 13;
+    // The layout of the boxes under the header, shared with the row of units beside the table.
+    static constexpr int kSpacing = 2;
+    static constexpr int kBottomMargin = 2;
 
     BandColumn(int band, std::function<void(int band)> onPicked, QWidget* parent = nullptr);
 

@@ -214,8 +214,8 @@ void EqualizerCurvePainter::_paintHoverValues(QPainter& painter, const PlotGeome
         return;
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(Qt::white);
-    _drawCentred(painter, hoverText(*highlighted), QPointF(highlighted->position.x(), highlighted->position.y() - 12),
-                 _labelFont);
+    painter.setFont(_labelFont);
+    painter.drawText(hoverBox(QSizeF(plot.width(), plot.height())), Qt::AlignCenter, hoverText(*highlighted));
 }
 
 const QImage& EqualizerCurvePainter::_backdrop(QSizeF size, qreal dpr) const
@@ -340,8 +340,8 @@ std::optional<BandMarker> EqualizerCurvePainter::markerAt(QPointF point, int sel
 
 QString EqualizerCurvePainter::hoverText(const BandMarker& marker)
 {
-    return shortestDecimal(marker.gain) + QLatin1Char(' ') + QString::number(marker.frequency) + QLatin1Char(' ') +
-           shortestDecimal(marker.q);
+    return QStringLiteral("%1 dB · %2 Hz · Q %3")
+        .arg(shortestDecimal(marker.gain), QString::number(marker.frequency), shortestDecimal(marker.q));
 }
 
 QString EqualizerCurvePainter::readoutText(int band, int frequency, double gain, double q)
@@ -370,6 +370,16 @@ QString EqualizerCurvePainter::shortestDecimal(double value)
     return text;
 }
 
+QPointF EqualizerCurvePainter::insideShift(const QRectF& box, QSizeF size)
+{
+    const auto shift = [](double from, double length, double room) {
+        const double least = kTextInset;
+        const double most = std::max(least, room - kTextInset - length);
+        return std::clamp(from, least, most) - from;
+    };
+    return {shift(box.left(), box.width(), size.width()), shift(box.top(), box.height(), size.height())};
+}
+
 QRectF EqualizerCurvePainter::_centredBox(const QString& text, QPointF centre, const QFont& font)
 {
     const QFontMetricsF metrics(font);
@@ -391,13 +401,14 @@ QRectF EqualizerCurvePainter::readoutBox(QSizeF size) const
 {
     if (_dragReadout.isEmpty())
         return {};
-    // Up and to the right of the pointer, kept inside the plot.
+    // Up and to the right of the pointer; below it where the plot has no room
+    // above (a band dragged to the top), and always inside the plot.
     const QFontMetricsF metrics(_labelFont);
     const QSizeF box(metrics.horizontalAdvance(_dragReadout) + 12.0, metrics.height() + 6.0);
     QPointF corner = _readoutPointer + QPointF(14.0, -14.0 - box.height());
-    corner.setX(std::clamp(corner.x(), 0.0, std::max(0.0, size.width() - box.width())));
-    corner.setY(std::clamp(corner.y(), 0.0, std::max(0.0, size.height() - box.height())));
-    return {corner, box};
+    if (corner.y() < kTextInset)
+        corner.setY(_readoutPointer.y() + 18.0);
+    return QRectF(corner, box).translated(insideShift(QRectF(corner, box), size));
 }
 
 std::optional<BandMarker> EqualizerCurvePainter::_shownHover(const PlotGeometry& plot) const
@@ -418,7 +429,15 @@ QRectF EqualizerCurvePainter::hoverBox(QSizeF size) const
     const std::optional<BandMarker> marker = _shownHover(PlotGeometry(size));
     if (!marker)
         return {};
-    return _centredBox(hoverText(*marker), QPointF(marker->position.x(), marker->position.y() - 12), _labelFont);
+    // One line centred above the marker; below it where the plot has no room
+    // above, and always inside the plot.
+    const QFontMetricsF metrics(_labelFont);
+    const QSizeF box(std::ceil(metrics.horizontalAdvance(hoverText(*marker))) + 2.0, std::ceil(metrics.height()));
+    QPointF centre(marker->position.x(), marker->position.y() - 12.0);
+    if (centre.y() - box.height() / 2.0 < kTextInset)
+        centre.setY(marker->position.y() + 14.0);
+    const QRectF area(centre - QPointF(box.width() / 2.0, box.height() / 2.0), box);
+    return area.translated(insideShift(area, size));
 }
 
 } // namespace korvell

@@ -56,6 +56,8 @@ public:
     static constexpr double kHitRadius = 10.0;
     // Text boxes are laid out at most this wide.
     static constexpr double kMaxTextWidth = 100.0;
+    // The readout and the hovered values keep this far inside the plot's edges.
+    static constexpr double kTextInset = 2.0;
     // The response line is thinned between fixed points this many samples
     // apart, so a change of some bands redraws the line near them only.
     static constexpr qsizetype kLineAnchorEvery = 32;
@@ -98,7 +100,7 @@ public:
     void paint(QPainter& painter, QSizeF size, const QRect& exposed = QRect()) const;
 
     // Where a paint of that size draws the drag readout and the hovered band's
-    // values (empty when it draws none).
+    // values (empty when it draws none); both lie inside the plot.
     QRectF readoutBox(QSizeF size) const;
     QRectF hoverBox(QSizeF size) const;
 
@@ -107,12 +109,14 @@ public:
     // band's, then the first drawn (lower frequency).
     static std::optional<BandMarker> markerAt(QPointF point, int selectedBand = -1, int hoveredBand = -1);
 
-    // The values shown over a hovered marker: "gain frequency q".
+    // The values shown over a hovered marker, with units: "-3.25 dB · 1000 Hz · Q 1.4".
     static QString hoverText(const BandMarker& marker);
     // Shortest decimal that reads back exactly, always with a decimal point (0.0, -3.25, 1.4).
     static QString shortestDecimal(double value);
 
 private:
+    // How far box must move to lie inside a plot of that size, kTextInset from its edges.
+    static QPointF insideShift(const QRectF& box, QSizeF size);
     // The first and last sample of the response a paint of exposed draws:
     // from the fixed point of the thinning before the exposed part to the one
     // after it, so the line there is drawn as in a paint of the whole; every

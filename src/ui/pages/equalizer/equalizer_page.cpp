@@ -46,6 +46,13 @@ namespace {
 
 constexpr int kCommandWidth = 96;
 constexpr int kBarHeight = 80;
+// The band boxes are this wide where the row has room, and no narrower than
+// kNarrowestField where it has not (their text then gets smaller).
+constexpr int kFieldWidth = 34;
+constexpr int kNarrowestField = 26;
+constexpr int kFieldHeight = 16;
+// The EQ plot keeps at least this height: below it the page scrolls.
+constexpr int kLeastPlotHeight = 180;
 constexpr int kMinFrequency = 20;
 constexpr int kMaxFrequency = 20000;
 constexpr double kMinGain = -30.0;
@@ -115,7 +122,7 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
             _setQValue(band, stepped);
     });
     _curve->setOnSelected([this](int band) { _showSelection(band); });
-    _curve->setMinimumHeight(120);
+    _curve->setMinimumHeight(kLeastPlotHeight);
     page->addWidget(_curve, 1);
     page->addWidget(_buildBands());
     page->addWidget(_buildCrossOverBar());
@@ -156,6 +163,26 @@ EqualizerPage::~EqualizerPage()
     _lowFrequency->setOnChanged(nullptr);
 }
 
+bool EqualizerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _crossOverBar && event->type() == QEvent::Resize)
+        _foldWords();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EqualizerPage::_foldWords()
+{
+    const bool shown = !_foldingWords.empty() && _foldingWords.front()->isVisibleTo(_crossOverBar);
+    int words = 0;
+    for (const QLabel* word : _foldingWords)
+        words += word->sizeHint().width();
+    // What the rest of the bar asks for, the words left out.
+    const int rest = _crossOverBar->layout()->sizeHint().width() - (shown ? words : 0);
+    const bool room = _crossOverBar->width() >= rest + words;
+    for (QLabel* word : _foldingWords)
+        word->setVisible(room);
+}
+
 void EqualizerPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -169,7 +196,7 @@ QWidget* EqualizerPage::_buildCommands()
     auto* commands = new QWidget(this);
     auto* layout = new QVBoxLayout(commands);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(4);
 
     _linked = new CheckButton(bilingual("LINKED", "联动"), commands);
     _linked->setObjectName(QStringLiteral("linked"));
@@ -193,12 +220,8 @@ QWidget* EqualizerPage::_buildCommands()
     _reset->setToolTip(bilingual("Reset: set every band gain of this output to 0 dB (asks first)",
                                  "复位：将此输出所有频段增益设为0 dB（会先确认）"));
     _reset->setOnPressed([this] { _openResetDialog(); });
-    _measure = new ClickButton(bilingual("MEASURE", "测量"), commands);
-    _measure->setObjectName(QStringLiteral("measure"));
-    _measure->setAccessibleName(bilingual("Measurements, targets and auto-EQ", "测量、目标曲线与自动均衡"));
-    _measure->setOnPressed([this] { _openMeasurementDialog(); });
     for (QWidget* button : {static_cast<QWidget*>(_linked), static_cast<QWidget*>(_volume),
-                            static_cast<QWidget*>(_reset), static_cast<QWidget*>(_measure)}) {
+                            static_cast<QWidget*>(_reset)}) {
         button->setFixedWidth(kCommandWidth);
         layout->addWidget(button);
     }
@@ -212,6 +235,27 @@ QWidget* EqualizerPage::_buildBands()
     auto* layout = new QHBoxLayout(bands);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(0);
+    // The units once per row, at the left, in place of one under every box:
+    // the table keeps its height for the plot.
+    auto* units = new QWidget(bands);
+    units->setObjectName(QStringLiteral("bandUnits"));
+    auto* unitColumn = new QVBoxLayout(units);
+    unitColumn->setContentsMargins(0, 0, 4, BandColumn::kBottomMargin);
+    unitColumn->setSpacing(BandColumn::kSpacing);
+    unitColumn->addSpacing(BandColumn::kHeaderHeight);
+    for (const QString& unit : {QStringLiteral("dB"), QStringLiteral("Hz"), QStringLiteral("Q")}) {
+        QLabel* label = barLabel(unit, 10, false, units);
+        label->setFixedHeight(kFieldHeight);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        unitColumn->addWidget(label);
+    }
+    layout->addWidget(units);
+    const auto fitBox = [](NumericEntryBox* box) {
+        box->setUnitShown(false);
+        box->field()->setMinimumWidth(kNarrowestField);
+        box->field()->setMaximumWidth(kFieldWidth);
+        box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    };
     for (int band = 0; band < kBandCount; ++band) {
         // The columns share the width, so a selected column's tint is as wide as its share.
         auto* column = new BandColumn(band, [this](int picked) { _pickBand(picked); }, bands);
@@ -229,9 +273,11 @@ QWidget* EqualizerPage::_buildBands()
         _frequencies[static_cast<std::size_t>(band)] = frequency;
         _qValues[static_cast<std::size_t>(band)] = q;
         _columns[static_cast<std::size_t>(band)] = column;
-        column->addBox(gain);
-        column->addBox(frequency);
-        column->addBox(q);
+        for (NumericEntryBox* box : {static_cast<NumericEntryBox*>(gain), static_cast<NumericEntryBox*>(frequency),
+                                     static_cast<NumericEntryBox*>(q)}) {
+            fitBox(box);
+            column->addBox(box);
+        }
         layout->addWidget(column, 1);
     }
     return bands;
@@ -253,14 +299,28 @@ QWidget* EqualizerPage::_buildCrossOverBar()
     layout->addStretch(1);
     layout->addWidget(_buildFilterGroup(false));
     layout->addStretch(1);
-    // The measurement overlays and, under them, the other outputs' curves.
+    // The measurement overlays and, under them, the measurement screens and
+    // the other outputs' curves.
+    _measure = new ClickButton(bilingual("MEASURE", "测量"), bar);
+    _measure->setObjectName(QStringLiteral("measure"));
+    _measure->setAccessibleName(bilingual("Measurements, targets and auto-EQ", "测量、目标曲线与自动均衡"));
+    _measure->setOnPressed([this] { _openMeasurementDialog(); });
+    auto* lower = new QHBoxLayout();
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(12);
+    lower->addWidget(_measure);
+    lower->addWidget(_buildOutputCurveGroup());
     auto* overlays = new QVBoxLayout();
     overlays->setContentsMargins(0, 0, 0, 0);
     overlays->setSpacing(6);
     overlays->addWidget(_buildOverlayGroup(), 0, Qt::AlignRight);
-    overlays->addWidget(_buildOutputCurveGroup(), 0, Qt::AlignRight);
+    overlays->addLayout(lower);
     layout->addLayout(overlays);
     layout->addStretch(1);
+    // In a narrow window the words FREQUENCY and SLOPE fold away: the boxes
+    // show their units and the groups their names.
+    bar->installEventFilter(this);
+    _crossOverBar = bar;
     return bar;
 }
 
@@ -272,13 +332,17 @@ QWidget* EqualizerPage::_buildFilterGroup(bool high)
     layout->setSpacing(10);
     layout->addWidget(barLabel(high ? bilingual("HPF", "高通滤波器") : bilingual("LPF", "低通滤波器"), 16, true, group));
     layout->addSpacing(8);
-    layout->addWidget(barLabel(bilingual("FREQUENCY", "频率"), 14, false, group));
+    QLabel* frequencyWord = barLabel(bilingual("FREQUENCY", "频率"), 14, false, group);
+    _foldingWords.push_back(frequencyWord);
+    layout->addWidget(frequencyWord);
     auto* frequency = new FilterBox(group);
     frequency->setObjectName(high ? QStringLiteral("highFrequency") : QStringLiteral("lowFrequency"));
     frequency->setOnChanged([this, high](int value) { high ? _setHighFrequency(value) : _setLowFrequency(value); });
     layout->addWidget(frequency);
     layout->addSpacing(8);
-    layout->addWidget(barLabel(bilingual("SLOPE", "斜率"), 14, false, group));
+    QLabel* slopeWord = barLabel(bilingual("SLOPE", "斜率"), 14, false, group);
+    _foldingWords.push_back(slopeWord);
+    layout->addWidget(slopeWord);
     auto* slope = new SelectorBox(group);
     slope->setObjectName(high ? QStringLiteral("highSlope") : QStringLiteral("lowSlope"));
     slope->setFixedHeight(30);

@@ -45,6 +45,9 @@ public:
     ~EqualizerPage() override;
 
     CheckButton* linkedButton() const { return _linked; }
+    QWidget* crossOverBar() const { return _crossOverBar; }
+    // The words of the crossover bar that fold away when it is narrow.
+    const std::vector<QLabel*>& foldingWords() const { return _foldingWords; }
     // Names the row of volume boxes; it is a label, as it has nothing to do.
     QLabel* volumeLabel() const { return _volume; }
     ClickButton* resetButton() const { return _reset; }
@@ -70,6 +73,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* _buildCommands();
@@ -79,6 +83,8 @@ private:
     QWidget* _buildOverlayGroup();
     QWidget* _buildOutputCurveGroup();
     void _showOverlays();
+    // Shows the crossover bar's words while the bar has room for them.
+    void _foldWords();
 
     void _setLinked(bool linked);
     void _selectChannel(int output);
@@ -125,6 +131,8 @@ private:
     std::array<CheckButton*, CurveOverlays::kKindCount> _overlays{};
     CheckButton* _pairCurve = nullptr;
     CheckButton* _otherCurves = nullptr;
+    QWidget* _crossOverBar = nullptr;
+    std::vector<QLabel*> _foldingWords;
 
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;

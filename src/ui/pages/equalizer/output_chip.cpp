@@ -8,7 +8,9 @@ namespace korvell {
 
 OutputChip::OutputChip(QWidget* parent) : QAbstractButton(parent)
 {
-    setFixedSize(kWidth, kHeight);
+    setMinimumSize(kMinimumWidth, kHeight);
+    setMaximumSize(kWidth, kHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -6,7 +6,8 @@
 
 namespace korvell {
 
-// An output's name on a 70 x 28 chip with fully rounded ends, in black at the
+// An output's name on a chip 28 high with fully rounded ends, 70 wide where
+// the row has room and down to 54 where it has not, in black at the
 // size its row uses (the owner sets one size for all chips); a name too long
 // even then ends in "…" and the chip's tooltip shows it whole. Amber while the
 // output is being edited, light grey otherwise; a tap selects the output (the
@@ -16,6 +17,7 @@ class OutputChip : public QAbstractButton {
 
 public:
     static constexpr int kWidth = 70;
+    static constexpr int kMinimumWidth = 54;
     static constexpr int kHeight = 28;
     static constexpr int kTextPixelSize = 13;
     static constexpr int kSmallestTextPixelSize = 10;
@@ -28,8 +30,8 @@ public:
     // The name at the row's size (elided and whole in the tooltip when it still does not fit).
     void setName(const QString& name, int pixelSize);
     int textPixelSize() const { return _pixelSize; }
-    // The room for the name between the rounded ends.
-    static qreal textRoom() { return kWidth - kHeight / 2.0; }
+    // The room for the name between the rounded ends at the chip's width.
+    qreal textRoom() const { return width() - kHeight / 2.0; }
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 

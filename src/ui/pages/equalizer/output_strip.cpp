@@ -11,6 +11,7 @@
 #include "ui/widgets/row_text_size.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -49,7 +50,8 @@ OutputStrip::OutputStrip(int output, std::function<void(int)> onSelect, QWidget*
 
     _volume = new OutputVolumeBox(this);
     _volume->setObjectName(QStringLiteral("volume%1").arg(output));
-    _volume->setFixedSize(OutputChip::kWidth, 30);
+    _volume->setMinimumSize(OutputChip::kMinimumWidth, 30);
+    _volume->setMaximumSize(OutputChip::kWidth, 30);
     _volume->setOnChanged([output](double db) { Volume::setOutput(output, db); });
     layout->addWidget(_volume);
 
@@ -93,9 +95,16 @@ bool OutputStrip::eventFilter(QObject* watched, QEvent* event)
 void OutputStrip::_showName()
 {
     // Every chip of the row at the size that fits the longest name.
-    const int size = RowTextSize::fitting(_chip->font(), RowTextSize::outputNames(), OutputChip::textRoom(),
+    const int size = RowTextSize::fitting(_chip->font(), RowTextSize::outputNames(), _chip->textRoom(),
                                           OutputChip::kTextPixelSize, OutputChip::kSmallestTextPixelSize);
     _chip->setName(QString::fromStdString(Device::instance().outputName(_output)), size);
+}
+
+void OutputStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The chip's width sets the size its name fits at.
+    _showName();
 }
 
 void OutputStrip::_showVolume() { _volume->setValue(Volume::instance().output(_output)); }

@@ -12,8 +12,11 @@
 #include "ui/pages/measurement/summed_response_panel.h"
 #include "ui/pages/measurement/target_panel.h"
 #include "ui/pages/rta/rta_panel.h"
+#include "ui/shell/history_keys.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,7 +29,11 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("measurementDialog"));
     setWindowTitle(bilingual("Measurements", "测量"));
     setAccessibleName(bilingual("Measurements", "测量"));
-    resize(900, 640);
+    // No larger than the screen has room for (a small laptop's is about 1024 x 600).
+    QSize size(900, 640);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     auto* layout = new QVBoxLayout(this);
     _output = new QLabel(this);
     _output->setObjectName(QStringLiteral("output"));
@@ -62,6 +69,8 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     // The EQ page's chips choose the output; every choice notifies the equalizer.
     _equalizerListener = Equalizer::instance().addListener([this] { showOutput(); });
     showOutput();
+    // The screens' edits are steps of the same history as the EQ page's.
+    HistoryKeys::install(this);
 }
 
 void MeasurementDialog::showOutput()
