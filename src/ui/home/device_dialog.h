@@ -26,7 +26,9 @@ class ClickButton;
 // most once a second), and connects to the one tapped. While a connection
 // attempt runs (10 seconds at most, or until the link drops) the list is
 // inert. When the device asks for its password a labelled field appears with
-// the focus; the sixth digit sends it and hides the field. A wrong password
+// the focus and the rule (exactly six digits); the sixth digit sends it and
+// hides the field, Enter on fewer digits (or pasting more) says the rule in
+// the error line and sends nothing. A wrong password
 // shows a toast, drops the link and keeps the field open with the error in it;
 // six new digits then connect to the same device again and answer its
 // password request by themselves. An accepted connection closes the dialog
@@ -37,7 +39,6 @@ class DeviceDialog : public ModalOverlay {
 
 public:
     static constexpr std::chrono::seconds kConnectTimeout{10};
-    static constexpr int kPasswordLength = 6;
     static constexpr std::chrono::seconds kStrengthRefresh{1};
 
     explicit DeviceDialog(QWidget* host);
@@ -64,6 +65,9 @@ private:
     void _onTap(QListWidgetItem* item);
     void _onAuthentication(DeviceSession::Authentication answer);
     void _onPasswordChanged(const QString& text);
+    // Enter in the prompt.
+    void _submitPassword();
+    void _showPasswordError(const QString& text);
     void _redraw();
     // Strongest first, equal strengths in the order they were; the device being
     // connected keeps its mark.

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace korvell {
@@ -283,30 +284,88 @@ TEST_F(AboutPageTest, PasswordIsCheckedSentAndNeverLogged)
     QLineEdit* second = password->confirmationField();
     EXPECT_EQ(first->echoMode(), QLineEdit::Password);
     EXPECT_EQ(second->echoMode(), QLineEdit::Password);
-
-    // Empty: nothing happens.
-    QTest::mouseClick(password->okButton(), Qt::LeftButton);
-    EXPECT_TRUE(password->isVisible());
-    EXPECT_TRUE(wire.sent.empty());
+    EXPECT_TRUE(first->hasFocus());
 
     QTest::keyClicks(first, QStringLiteral("12a34567"));
     EXPECT_EQ(first->text(), QStringLiteral("123456"));
     QTest::keyClicks(second, QStringLiteral("123457"));
     QTest::mouseClick(password->okButton(), Qt::LeftButton);
-    EXPECT_EQ(Toast::lastText(), QStringLiteral("Please confirm that the passwords are the same!"));
+    EXPECT_EQ(password->errorLine()->text(),
+              QStringLiteral("The two passwords are not the same. Please type the new password again in both fields."));
+    EXPECT_TRUE(password->errorLine()->isVisible());
     EXPECT_TRUE(password->isVisible());
     EXPECT_TRUE(wire.sent.empty());
 
     first->clear();
     second->clear();
-    QTest::keyClicks(first, QStringLiteral("0123"));
-    QTest::keyClicks(second, QStringLiteral("0123"));
+    QTest::keyClicks(first, QStringLiteral("000123"));
+    QTest::keyClicks(second, QStringLiteral("000123"));
     ConsoleCapture console;
     QTest::mouseClick(password->okButton(), Qt::LeftButton);
     EXPECT_EQ(sent(PasswordMessage::kCode), (std::vector<Bytes>{{0, 0, 0, 123}}));
     ASSERT_EQ(wire.sent.size(), 1u);
     EXPECT_TRUE(wire.sent.front().secret);
     EXPECT_FALSE(console.contains("123"));
+    EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+}
+
+// The rule the connect prompt keeps: a password the installer could not type
+// back there is never set. Enter submits like OK.
+TEST_F(AboutPageTest, PasswordChangeRefusesAnythingButSixDigitsWithAMessage)
+{
+    initialize();
+    struct Entry {
+        const char* first;
+        const char* second;
+    };
+    for (const Entry entry : {Entry{"", ""}, Entry{"12", "12"}, Entry{"12345", "12345"}, Entry{"", "123456"}}) {
+        for (const bool chinese : {false, true}) {
+            AppLocalizations::setActive(chinese ? AppLocalizations::Form::Chinese : AppLocalizations::Form::English);
+            QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+            auto* password = dialog<ChangePasswordDialog>();
+            ASSERT_NE(password, nullptr);
+            QTest::keyClicks(password->passwordField(), QString::fromLatin1(entry.first));
+            QTest::keyClicks(password->confirmationField(), QString::fromLatin1(entry.second));
+            QTest::keyClick(password->confirmationField(), Qt::Key_Return);
+            EXPECT_EQ(password->errorLine()->text(), chinese ? QStringLiteral("密码必须是6位数字。")
+                                                             : QStringLiteral("The password must be exactly 6 digits."))
+                << entry.first << " / " << entry.second;
+            EXPECT_TRUE(password->errorLine()->isVisible());
+            EXPECT_TRUE(password->passwordField()->hasFocus()) << "the focus goes where the fault is";
+            EXPECT_FALSE(password->isFinished());
+            EXPECT_TRUE(wire.sent.empty());
+            QTest::mouseClick(password->cancelButton(), Qt::LeftButton);
+            EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+        }
+    }
+}
+
+TEST_F(AboutPageTest, PasswordChangeSaysTheRuleLabelsItsFieldsAndEnterSendsEscapeCancels)
+{
+    initialize();
+    QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+    auto* password = dialog<ChangePasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    auto* rule = password->findChild<QLabel*>(QStringLiteral("passwordRule"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->text(), QStringLiteral("Exactly 6 digits (000000 to 999999)"));
+    for (QLineEdit* field : {password->passwordField(), password->confirmationField()}) {
+        const QList<QLabel*> labels = password->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == field && l->isVisible(); }));
+        EXPECT_FALSE(field->accessibleName().isEmpty());
+    }
+    QTest::keyClick(password->passwordField(), Qt::Key_Escape);
+    EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+    EXPECT_TRUE(wire.sent.empty());
+
+    QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+    password = dialog<ChangePasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    QTest::keyClicks(password->passwordField(), QStringLiteral("000012"));
+    QTest::keyClick(password->passwordField(), Qt::Key_Tab);
+    QTest::keyClicks(password->confirmationField(), QStringLiteral("000012"));
+    QTest::keyClick(password->confirmationField(), Qt::Key_Enter);
+    EXPECT_EQ(sent(PasswordMessage::kCode), (std::vector<Bytes>{{0, 0, 0, 12}}));
     EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
 }
 

@@ -120,12 +120,42 @@ TEST_F(DeviceDialogTest, SevenPastedDigitsSendNothingAndLettersAreRefused)
     flushWrites();
     EXPECT_EQ(authenticateFrames(), 0);
     EXPECT_EQ(field->text().size(), 7);
+    EXPECT_EQ(dialog->passwordError()->text(), QStringLiteral("The password must be exactly 6 digits."));
     field->clear();
     QTest::keyClicks(field, "12a");
     EXPECT_EQ(field->text(), QStringLiteral("12"));
     field->insert(QStringLiteral("3b4"));
     EXPECT_EQ(field->text(), QStringLiteral("12"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+}
+
+// The rule the password change keeps: exactly six digits, said beside the
+// field; Enter on fewer digits says it again instead of doing nothing.
+TEST_F(DeviceDialogTest, EnterOnFewerThanSixDigitsSaysTheRuleAndSendsNothing)
+{
+    connectDevice();
+    publish(topics::kAuthenticate, 0);
+    auto* rule = dialog->findChild<QLabel*>(QStringLiteral("passwordRule"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->isVisible());
+    EXPECT_EQ(rule->text(), QStringLiteral("Exactly 6 digits (000000 to 999999)"));
+    QLineEdit* field = dialog->passwordField();
+    for (const char* typed : {"", "12", "12345"}) {
+        field->clear();
+        dialog->passwordError()->clear();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        flushWrites();
+        EXPECT_EQ(authenticateFrames(), 0) << typed;
+        EXPECT_TRUE(dialog->passwordError()->isVisible()) << typed;
+        EXPECT_EQ(dialog->passwordError()->text(), QStringLiteral("The password must be exactly 6 digits.")) << typed;
+        EXPECT_FALSE(closed) << "Enter in the prompt does not close the dialog";
+    }
+    // Completing the six digits sends them and clears the message.
+    QTest::keyClicks(field, "6");
+    flushWrites();
+    ASSERT_EQ(framesWithCode(AuthenticateMessage::kCode).size(), 1u);
+    EXPECT_FALSE(dialog->passwordError()->isVisible());
 }
 
 TEST_F(DeviceDialogTest, AWrongPasswordShowsTheToastAndDisconnectsButKeepsTheDialog)
