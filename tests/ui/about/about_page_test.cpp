@@ -274,6 +274,52 @@ TEST_F(AboutPageTest, RenameCancelAndEscapeDropTheEditAndTheFocusReturns)
     }
 }
 
+// Names confirmed with Enter or by leaving the field went to the DSP at once;
+// CANCEL takes every one of them back, there and in the console.
+TEST_F(AboutPageTest, RenameCancelGivesBackNamesConfirmedWhileTheDialogWasOpen)
+{
+    initialize();
+    DataCenter::outputNames[3] = "Sub";
+    Device::notify();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "CANCEL");
+        wire.sent.clear();
+        QTest::mouseClick(page->renameButton(), Qt::LeftButton);
+        auto* rename = dialog<RenameDialog>();
+        ASSERT_NE(rename, nullptr);
+        ChannelNameField* sub = rename->outputField(3);
+        sub->setFocus();
+        sub->selectAll();
+        QTest::keyClicks(sub, QStringLiteral("Door"));
+        QTest::keyClick(sub, Qt::Key_Return);
+        ChannelNameField* mid = rename->inputField(2);
+        mid->setFocus();
+        QTest::keyClicks(mid, QStringLiteral("Mid"));
+        QTest::keyClick(mid, Qt::Key_Return);
+        QTest::keyClicks(mid, QStringLiteral("x"));
+        QTest::keyClick(mid, Qt::Key_Return); // renamed twice: the first name before counts
+        ASSERT_EQ(DataCenter::outputNames[3], "Door");
+        ASSERT_EQ(DataCenter::inputNames[2], "Midx");
+        ASSERT_EQ(sent(RenameMessage::kCode).size(), 3u);
+
+        if (escape)
+            QTest::keyClick(mid, Qt::Key_Escape); // nothing typed to drop: the dialog cancels
+        else
+            QTest::mouseClick(rename->cancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(rename->isFinished());
+        EXPECT_EQ(DataCenter::outputNames[3], "Sub");
+        EXPECT_EQ(DataCenter::inputNames[2], "");
+        const std::vector<Bytes> renames = sent(RenameMessage::kCode);
+        ASSERT_EQ(renames.size(), 5u);
+        const std::vector<Bytes> restores(renames.end() - 2, renames.end());
+        EXPECT_NE(std::find(restores.begin(), restores.end(),
+                            RenameMessage(RenameMessage::kOutputKind, 3, "Sub").payload()),
+                  restores.end());
+        EXPECT_NE(std::find(restores.begin(), restores.end(), RenameMessage(RenameMessage::kInputKind, 2, "").payload()),
+                  restores.end());
+    }
+}
+
 TEST_F(AboutPageTest, PasswordIsCheckedSentAndNeverLogged)
 {
     initialize();
