@@ -1,13 +1,18 @@
 #include "ui/home/native_file_dialogs.h"
 
+#include "ui/localization/bilingual.h"
+
 #include <QFileDialog>
 
 namespace korvell {
 
 namespace {
-QString filterFor(const QString& extension)
+QString filterFor(const QStringList& extensions)
 {
-    return QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.%1").arg(extension));
+    return QStringLiteral("%1 (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(QLatin1Char(' ')));
 }
 
 std::optional<QString> chosen(const QString& path)
@@ -18,23 +23,17 @@ std::optional<QString> chosen(const QString& path)
 }
 } // namespace
 
-std::optional<QString> NativeFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& extension)
+std::optional<QString> NativeFileDialogs::askSavePath(QWidget* parent, const QString& title, const QString& startPath,
+                                                      const QString& extension)
 {
-    return chosen(QFileDialog::getSaveFileName(parent, title, QString(), filterFor(extension)));
+    return chosen(QFileDialog::getSaveFileName(parent, title, startPath, filterFor({extension})));
 }
 
-std::optional<QString> NativeFileDialogs::openFile(QWidget* parent, const QString& extension)
+std::optional<QString> NativeFileDialogs::askOpenPath(QWidget* parent, const QString& startFolder,
+                                                      const QStringList& extensions)
 {
-    return chosen(QFileDialog::getOpenFileName(parent, QString(), QString(), filterFor(extension)));
-}
-
-std::optional<QString> NativeFileDialogs::openFileOf(QWidget* parent, const QStringList& extensions)
-{
-    QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns.append(QStringLiteral("*.%1").arg(extension));
-    const QString filter = QStringLiteral("%1 (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(QLatin1Char(' ')));
-    return chosen(QFileDialog::getOpenFileName(parent, QString(), QString(), filter));
+    return chosen(QFileDialog::getOpenFileName(parent, bilingual("Open a file", "打开文件"), startFolder,
+                                               filterFor(extensions)));
 }
 
 } // namespace korvell
