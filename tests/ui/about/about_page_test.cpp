@@ -16,6 +16,7 @@
 #include "core/util/console_capture.h"
 #include "core/util/manual_clock.h"
 #include "support/core/recording_communicator.h"
+#include "ui/home/file_dialogs.h"
 #include "ui/pages/about/about_page.h"
 #include "ui/pages/about/change_password_dialog.h"
 #include "ui/pages/about/channel_name_field.h"
@@ -27,6 +28,8 @@
 #include "ui/widgets/label_button.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -456,6 +459,44 @@ TEST_F(AboutPageTest, RestoreSaysWhatItErasesEnterConfirmsEscapeCancels)
     EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
 }
 
+// The restore erases what only the DSP and the console hold: the dialog offers
+// to keep it in a file first and stays open for the decision.
+TEST_F(AboutPageTest, RestoreOffersToSaveTheConsolesValuesFirst)
+{
+    class OneSaveFile : public FileDialogs {
+    public:
+        std::optional<QString> path;
+        QString startPath;
+
+    protected:
+        std::optional<QString> askSavePath(QWidget*, const QString&, const QString& start, const QString&) override
+        {
+            startPath = start;
+            return path;
+        }
+        std::optional<QString> askOpenPath(QWidget*, const QString&, const QStringList&) override { return {}; }
+    };
+    QTemporaryDir folder;
+    OneSaveFile files;
+    files.path = folder.filePath(QStringLiteral("before-restore"));
+    FileDialogs::setCurrent(&files);
+    initialize();
+    DataCenter::activeMode.masterVolume = -7;
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    auto* restore = dialog<RestoreDialog>();
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->restoreButton()->text(), QStringLiteral("RESTORE FACTORY SETTINGS"));
+    QTest::mouseClick(restore->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("before-restore.tuner"))));
+    EXPECT_TRUE(files.startPath.endsWith(QStringLiteral(".tuner"))) << "a file name is offered";
+    EXPECT_FALSE(restore->isFinished());
+    EXPECT_TRUE(wire.sent.empty());
+    EXPECT_EQ(DataCenter::activeMode.masterVolume, -7);
+    QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
+    EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
+    FileDialogs::setCurrent(nullptr);
+}
+
 TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
 {
     initialize();
@@ -468,7 +509,7 @@ TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
     auto* restore = dialog<RestoreDialog>();
     ASSERT_NE(restore, nullptr);
-    QTest::mouseClick(restore->okButton(), Qt::LeftButton);
+    QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
     EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
     EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);
     EXPECT_EQ(DataCenter::inputNames[0], "Kept");
@@ -520,7 +561,7 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
         QApplication::processEvents();
         auto* restore = window.findChild<RestoreDialog*>();
         ASSERT_NE(restore, nullptr);
-        QTest::mouseClick(restore->okButton(), Qt::LeftButton);
+        QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
         EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);
         EXPECT_EQ(DataCenter::activeMode.highRoute[0][3], 0);
         EXPECT_EQ(started, std::vector<int>{1});

@@ -258,7 +258,7 @@ TEST_F(LinkSafetyTest, LinkedThePasswordChangeAndTheFactoryRestoreAreConfirmed)
     click(about()->restoreButton());
     RestoreDialog* restore = openOverlay<RestoreDialog>();
     ASSERT_NE(restore, nullptr);
-    click(restore->okButton());
+    click(restore->restoreButton());
     EXPECT_EQ(Toast::lastText(), QStringLiteral("Factory settings restored on the DSP"));
     clock.runUntilIdle();
     EXPECT_EQ(commandsSeen(ResetMessage::kCode), 1);
