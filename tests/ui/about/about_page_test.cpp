@@ -114,7 +114,7 @@ TEST_F(AboutPageTest, BeforeAnyDeviceHasReported)
 {
     EXPECT_EQ(page->versionLabel()->text(), QStringLiteral("Version: v1.3_20230806"));
     EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 0000-00-00"));
-    EXPECT_EQ(page->roleButton()->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(page->roleButton()->text(), QStringLiteral("NORMAL"));
     EXPECT_FALSE(page->roleButton()->hasAction());
     // Offline they are pressed to learn why they cannot run.
     EXPECT_TRUE(page->renameButton()->hasAction());

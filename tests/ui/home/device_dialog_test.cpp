@@ -18,6 +18,8 @@ protected:
     {
         UiHostFixture::SetUp();
         showWindow();
+        // Other listeners (VERIFY's, once built) stay for the whole run.
+        authenticationListenersBefore = TopicBus::instance().subscriberCount(topics::kAuthenticate);
         dialog = new DeviceDialog(window.get());
         dialog->setDismissible(true);
         dialog->setOnClosed([this](ModalOverlay::Result r) {
@@ -38,6 +40,7 @@ protected:
     int authenticateFrames() const { return int(framesWithCode(AuthenticateMessage::kCode).size()); }
 
     DeviceDialog* dialog = nullptr;
+    std::size_t authenticationListenersBefore = 0;
     bool closed = false;
     ModalOverlay::Result result;
 };
@@ -176,7 +179,7 @@ TEST_F(DeviceDialogTest, AcceptanceClosesWithTrueAndStopsTheScan)
     EXPECT_EQ(result, ModalOverlay::Result(1));
     EXPECT_FALSE(transport().listening());
     EXPECT_EQ(platform.callCount(PlatformMethod::stopScan), 1);
-    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), 0u);
+    EXPECT_EQ(TopicBus::instance().subscriberCount(topics::kAuthenticate), authenticationListenersBefore);
 }
 
 TEST_F(DeviceDialogTest, ALinkThatDropsDuringTheAttemptFreesTheList)

@@ -236,7 +236,7 @@ TEST_F(HistoryAndVerifyTest, AgreementSaysSoAndAFailedCheckClosesWithAToast)
     EXPECT_EQ(agreed->status()->text(), QStringLiteral("No differences: the console and the device hold the same values."));
     EXPECT_FALSE(agreed->list()->isVisible());
     EXPECT_FALSE(agreed->takeButton()->hasAction());
-    EXPECT_EQ(agreed->cancelButton()->text(), QStringLiteral("Close"));
+    EXPECT_EQ(agreed->cancelButton()->text(), QStringLiteral("CLOSE"));
     QTest::mouseClick(agreed->cancelButton(), Qt::LeftButton);
 
     VerifyDialog* lost = openVerifyDialog();
