@@ -27,6 +27,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <functional>
 
 namespace korvell {
 namespace {
@@ -61,8 +62,11 @@ TEST_F(RouteFragmentTest, DroppingAnInputRoutesItAt100AndEndsTheDrag)
 
     ASSERT_EQ(driver.drags(), 1);
     EXPECT_EQ(driver.lastPayload(), 2);
-    // Grey over the arrow (no zone yet), red once the zone took the card.
+    // Grey over the arrow (no zone yet), highlighted once the zone took the card.
     EXPECT_EQ(during, (std::vector<QColor>{route_colors::outlineIdle(), route_colors::outlineHot()}));
+    // The highlight invites the drop: nothing reddish, which reads as an error.
+    const int hue = route_colors::outlineHot().hslHue();
+    EXPECT_TRUE(hue > 40 && hue < 320) << "hue " << hue;
     EXPECT_FALSE(panel->isDragging());
     EXPECT_FALSE(panel->isDropHighlighted());
     EXPECT_EQ(outline(panel, 6), QColor(Qt::transparent));
@@ -95,6 +99,39 @@ TEST_F(RouteFragmentTest, DestroyingACardWhileItsShareIsTypedReportsNothing)
     ASSERT_EQ(field->text(), QStringLiteral("40"));
     delete card;
     EXPECT_TRUE(reported.empty());
+}
+
+// A card's name never runs under its close cross: a long one ends in "…"
+// (its tooltip shows it whole) before the cross begins.
+TEST_F(RouteFragmentTest, CardNamesStayClearOfTheCloseCross)
+{
+    auto* routed = new RoutedCard();
+    auto* slot = new InputCard(InputCard::Name::Fixed, true);
+    struct Card {
+        QWidget* card;
+        FittedLabel* name;
+        IconButton* cross;
+        std::function<void(const QString&)> setName;
+    };
+    const std::vector<Card> cards = {
+        {routed, routed->nameLabel(), routed->closeCross(),
+         [&](const QString& name) { routed->showRoute(name, 100, false, true); }},
+        {slot, slot->fixedName(), slot->closeCross(), [&](const QString& name) { slot->setName(name); }},
+    };
+    for (const Card& c : cards) {
+        c.card->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.card));
+        for (const QString& name : {QStringLiteral("2L"), QStringLiteral("Subwoofer")}) {
+            SCOPED_TRACE(name.toStdString());
+            c.setName(name);
+            const QRect text = QRect(c.name->mapTo(c.card, QPoint(0, 0)), c.name->size());
+            const QRect cross = c.cross->geometry();
+            EXPECT_LE(text.right(), cross.left()) << "the name's area reaches under the cross";
+            EXPECT_EQ(c.name->isElided(), name.size() > 2);
+        }
+    }
+    delete routed;
+    delete slot;
 }
 
 TEST_F(RouteFragmentTest, DroppingOnAnOutputRoutedAt30SetsIt100)
