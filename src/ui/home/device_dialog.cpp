@@ -108,6 +108,8 @@ DeviceDialog::DeviceDialog(QWidget* host)
     _status = new QLabel(panel());
     _status->setObjectName(QStringLiteral("scanStatus"));
     _status->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 12px;"));
+    // "Connecting to <a long name>…" takes a second line rather than being cut.
+    _status->setWordWrap(true);
     _busy = new QProgressBar(panel());
     _busy->setObjectName(QStringLiteral("scanActivity"));
     _busy->setRange(0, 0); // moving without an end: the scan has no length
@@ -359,7 +361,8 @@ void DeviceDialog::_retry()
 void DeviceDialog::_showStatus()
 {
     if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
-        _status->setText(bilingual("Connecting to %1…", "正在连接 %1…").arg(entryTitle(_connectingIndex)));
+        _status->setText(bilingual("Connecting to %1…", "正在连接 %1…")
+                             .arg(_status->fontMetrics().elidedText(entryTitle(_connectingIndex), Qt::ElideRight, 180)));
     else if (_scanning)
         _status->setText(bilingual("Scanning for devices…", "正在搜索设备…"));
     else

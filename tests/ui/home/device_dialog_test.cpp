@@ -222,6 +222,33 @@ TEST_F(DeviceDialogTest, StrongestDevicesComeFirstAndStrengthsRefreshAtMostOnceA
     EXPECT_EQ(dialog->scanStatus()->text(), QStringLiteral("Connecting to Near…"));
 }
 
+// A long device name is never cut off mid-word in the status: the line wraps
+// and a name too long even for its own line ends in "…".
+TEST_F(DeviceDialogTest, TheConnectingStatusShowsLongNamesWholeOrWithAnEllipsis)
+{
+    for (const QString name : {QStringLiteral("KORVELL Virtual DSP"),
+                               QStringLiteral("KORVELL-Virtual-DSP-in-the-installer's-test-van")}) {
+        SCOPED_TRACE(name.toStdString());
+        platform.injectScanResult(name.toStdString(), "AA:01");
+        tap(0);
+        QApplication::processEvents();
+        QLabel* status = dialog->scanStatus();
+        const QString text = status->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Connecting to "))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("…")));
+        // Every word fits the label's width, and the wrapped lines fit its height.
+        for (const QString& word : text.split(QLatin1Char(' ')))
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(word), status->contentsRect().width()) << word.toStdString();
+        EXPECT_LE(status->heightForWidth(status->width()), status->height());
+        EXPECT_TRUE(status->wordWrap() ||
+                    status->fontMetrics().horizontalAdvance(text) <= status->contentsRect().width())
+            << "one line that does not fit is cut";
+        if (name.contains(QLatin1Char(' ')))
+            EXPECT_TRUE(text.contains(name)) << "a name that fits is shown whole";
+        clock.advance(DeviceDialog::kConnectTimeout);
+    }
+}
+
 TEST_F(DeviceDialogTest, CancelAndEscapeCloseWithoutAResultAndStopTheScan)
 {
     platform.injectScanResult("DSP-A", "AA:01");
