@@ -24,6 +24,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/percent_box.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -132,6 +133,43 @@ TEST_F(RouteFragmentTest, CardNamesStayClearOfTheCloseCross)
     }
     delete routed;
     delete slot;
+}
+
+// Two inputs at 100 % each into one output peak 6 dB above one of them: the
+// output says so while its shares add up to more than 100 %.
+TEST_F(RouteFragmentTest, SummedSharesAbove100WarnOfLostHeadroom)
+{
+    DataCenter::activeMode.highRoute[2][6] = 100;
+    auto* panel = show<HighLevelRouteFragment>();
+    QLabel* warning = panel->outputColumn(6)->headroomWarning();
+    EXPECT_FALSE(warning->isVisible()) << "one input at full level is no warning";
+
+    driver.plan({panel->outputColumn(6)->zone()}, true);
+    DragDriver::grab(panel->sourceCard(3));
+    ASSERT_EQ(Mix::instance().percentage(0, 3, 6), 100);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), QStringLiteral("⚠ +6.0 dB"));
+    EXPECT_TRUE(warning->toolTip().contains(QStringLiteral("200 %"))) << warning->toolTip().toStdString();
+    EXPECT_FALSE(panel->outputColumn(5)->headroomWarning()->isVisible());
+
+    struct Step {
+        int input;
+        const char* share;
+        bool warned;
+        const char* text;
+    };
+    for (const Step& step : {Step{3, "50", true, "⚠ +3.5 dB"}, Step{2, "50", false, ""}}) {
+        SCOPED_TRACE(step.share);
+        EntryField* field = panel->routedCard(6, step.input)->percentBox()->field();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(step.share));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(warning->isVisible(), step.warned);
+        if (step.warned)
+            EXPECT_EQ(warning->text(), QString::fromUtf8(step.text));
+    }
+    EXPECT_EQ(Mix::instance().shareSum(0, 6), 100);
 }
 
 TEST_F(RouteFragmentTest, DroppingOnAnOutputRoutedAt30SetsIt100)
