@@ -16,7 +16,7 @@
 namespace korvell {
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget* host)
-    : ModalOverlay(host, {320, 340}, bilingual("Changing Password", "修改密码"))
+    : ModalOverlay(host, {320, 300}, bilingual("Changing Password", "修改密码"))
 {
     setObjectName(QStringLiteral("changePasswordDialog"));
     setDismissible(true);

@@ -11,7 +11,7 @@
 namespace korvell {
 
 RestoreDialog::RestoreDialog(QWidget* host)
-    : ModalOverlay(host, {480, 190},
+    : ModalOverlay(host, {480, 160},
                    bilingual("Restore factory settings: all six modes, names and the password are erased on the DSP",
                              "恢复出厂设置：DSP 上的全部六个模式、名称和密码都将被清除"))
 {
