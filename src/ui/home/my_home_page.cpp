@@ -242,6 +242,8 @@ void MyHomePage::_importPreset()
 
 void MyHomePage::verifyDevice()
 {
+    if (!OfflineGuard::allows(OfflineGuard::Command::Verify))
+        return;
     auto* dialog = new VerifyDialog(this);
     QPointer<MyHomePage> home(this);
     dialog->setOnClosed([home](ModalOverlay::Result result) {

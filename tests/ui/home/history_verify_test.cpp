@@ -131,8 +131,8 @@ TEST_F(HistoryAndVerifyTest, ANewHistoryIsAnnouncedOnlyWhenSomethingCouldBeUndon
 TEST_F(HistoryAndVerifyTest, VerifyIsOfferedOnlyWhileTheDeviceIsInitialised)
 {
     build();
-    EXPECT_FALSE(home->headerBar()->verifyButton()->hasAction());
     connectDevice();
+    EXPECT_FALSE(home->headerBar()->verifyButton()->hasAction()) << "it waits for the download";
     DataCenter::downloaded = true;
     Device::notify();
     EXPECT_TRUE(home->headerBar()->verifyButton()->hasAction());
