@@ -1,6 +1,7 @@
 #include "ui/home/native_file_dialogs.h"
 
 #include "ui/localization/bilingual.h"
+#include "ui/localization/translated_file_model.h"
 
 #include <QFileDialog>
 
@@ -15,25 +16,39 @@ QString filterFor(const QStringList& extensions)
     return QStringLiteral("%1 (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(QLatin1Char(' ')));
 }
 
-std::optional<QString> chosen(const QString& path)
+// The platform's dialog follows the system's language; while the console
+// speaks Chinese, Qt's own dialog is used, whose every text (list included)
+// follows the console.
+std::optional<QString> ask(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title, const QString& start,
+                           const QString& filter)
 {
-    if (path.isEmpty())
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (AppLocalizations::isChinese()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new TranslatedFileModel(&dialog));
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return path;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty())
+        return std::nullopt;
+    return chosen.front();
 }
 } // namespace
 
 std::optional<QString> NativeFileDialogs::askSavePath(QWidget* parent, const QString& title, const QString& startPath,
                                                       const QString& extension)
 {
-    return chosen(QFileDialog::getSaveFileName(parent, title, startPath, filterFor({extension})));
+    return ask(parent, QFileDialog::AcceptSave, title, startPath, filterFor({extension}));
 }
 
 std::optional<QString> NativeFileDialogs::askOpenPath(QWidget* parent, const QString& startFolder,
                                                       const QStringList& extensions)
 {
-    return chosen(QFileDialog::getOpenFileName(parent, bilingual("Open a file", "打开文件"), startFolder,
-                                               filterFor(extensions)));
+    return ask(parent, QFileDialog::AcceptOpen, bilingual("Open a file", "打开文件"), startFolder,
+               filterFor(extensions));
 }
 
 } // namespace korvell

@@ -4,7 +4,8 @@
 
 namespace korvell {
 
-// The platform's own save and open dialogs, limited to the given extensions.
+// The platform's own save and open dialogs (Qt's own, translated, while the
+// console speaks Chinese), limited to the given extensions.
 class NativeFileDialogs : public FileDialogs {
 protected:
     std::optional<QString> askSavePath(QWidget* parent, const QString& title, const QString& startPath,
