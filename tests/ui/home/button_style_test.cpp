@@ -12,50 +12,86 @@
 #include "ui/widgets/check_button.h"
 #include "ui/widgets/click_button.h"
 
+#include "core/localization/app_localizations.h"
+
 #include "home_fixture.h"
+
+#include <QHash>
 
 #include <QVBoxLayout>
 
 namespace korvell {
 namespace {
 
-// One style for every command: upper case, like CANCEL, OK and SAVE, on each
-// page and in each dialog the console can show.
-class ButtonStyleTest : public testing::UiHostFixture {};
+// Every command of every page and dialog the console can show, in the active
+// language: the pressable pills (a LabelButton is a label in a row of buttons).
+class ButtonStyleTest : public testing::UiHostFixture {
+protected:
+    void TearDown() override
+    {
+        AppLocalizations::setActive(AppLocalizations::Form::English);
+        MeasurementLibrary::open(folder.filePath(QStringLiteral("unused")));
+        UiHostFixture::TearDown();
+    }
 
+    QStringList commandTexts(AppLocalizations::Form form)
+    {
+        AppLocalizations::setActive(form);
+        MeasurementLibrary::open(folder.filePath(QStringLiteral("library")));
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* home = new MyHomePage(QStringLiteral("KORVELL"), &host);
+        layout->addWidget(home);
+        for (int page = 0; page < MyHomePage::kPageCount; ++page)
+            home->page(page);
+        new DeviceDialog(&host);
+        new VerifyDialog(&host);
+        new WriteModeDialog(&host);
+        new ChangePasswordDialog(&host);
+        new RenameDialog(&host);
+        new RestoreDialog(&host);
+        new ResetDialog({QStringLiteral("Tweeter L")}, [] {}, &host);
+        new FrequencyMixDialog(&host);
+        new SlaveConfirmDialog(&host);
+        new MeasurementDialog(&host);
+        QStringList texts;
+        for (PillButton* button : host.findChildren<PillButton*>())
+            if (qobject_cast<ClickButton*>(button) || qobject_cast<CheckButton*>(button))
+                texts.append(button->text());
+        return texts;
+    }
+};
+
+// One style for every command: upper case, like CANCEL, OK and SAVE.
 TEST_F(ButtonStyleTest, EveryCommandIsWrittenInUpperCase)
 {
-    MeasurementLibrary::open(folder.filePath(QStringLiteral("library")));
-    auto* layout = new QVBoxLayout(window.get());
-    auto* home = new MyHomePage(QStringLiteral("KORVELL"), window.get());
-    layout->addWidget(home);
-    showWindow();
-    for (int page = 0; page < MyHomePage::kPageCount; ++page)
-        ASSERT_NE(home->page(page), nullptr);
-    new DeviceDialog(window.get());
-    new VerifyDialog(window.get());
-    new WriteModeDialog(window.get());
-    new ChangePasswordDialog(window.get());
-    new RenameDialog(window.get());
-    new RestoreDialog(window.get());
-    new ResetDialog({QStringLiteral("Tweeter L")}, [] {}, window.get());
-    new FrequencyMixDialog(window.get());
-    new SlaveConfirmDialog(window.get());
-    new MeasurementDialog(window.get());
-
     int checked = 0;
-    const auto commands = window->findChildren<PillButton*>();
-    for (PillButton* button : commands) {
-        if (!qobject_cast<ClickButton*>(button) && !qobject_cast<CheckButton*>(button))
-            continue; // a LabelButton is a label in a row of buttons
-        const QString text = button->text();
+    for (const QString& text : commandTexts(AppLocalizations::Form::English)) {
         if (text.isEmpty())
             continue;
         ++checked;
-        EXPECT_EQ(text, text.toUpper()) << button->metaObject()->className();
+        EXPECT_EQ(text, text.toUpper());
     }
     EXPECT_GT(checked, 40) << "the pages and dialogs were built";
-    MeasurementLibrary::open(folder.filePath(QStringLiteral("unused")));
+}
+
+// Two commands that differ in English differ in Chinese too (MEASURE is not
+// MEASURED), so a Chinese installer can tell them apart.
+TEST_F(ButtonStyleTest, CommandsThatDifferInEnglishDifferInChinese)
+{
+    const QStringList english = commandTexts(AppLocalizations::Form::English);
+    const QStringList chinese = commandTexts(AppLocalizations::Form::Chinese);
+    ASSERT_EQ(english.size(), chinese.size());
+    QHash<QString, QString> meaning; // Chinese text → the English text it stands for
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        if (english[i].isEmpty())
+            continue;
+        const auto known = meaning.constFind(chinese[i]);
+        if (known == meaning.constEnd())
+            meaning.insert(chinese[i], english[i]);
+        else
+            EXPECT_EQ(*known, english[i]) << "\"" << chinese[i].toStdString() << "\" names both";
+    }
 }
 
 } // namespace

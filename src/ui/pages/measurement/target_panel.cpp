@@ -224,7 +224,7 @@ void TargetPanel::_show()
     _fitLevel->setHidden(!fitted || !fitted->fitLevelDb);
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))
-        curves.push_back({bilingual("Measured %1", "%1 测量").arg(MeasurementScreenText::outputName(output)),
+        curves.push_back({bilingual("Measured %1", "%1 实测").arg(MeasurementScreenText::outputName(output)),
                           QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
     curves.push_back({bilingual("Target", "目标曲线"), QColor(0xff, 0xb3, 0x00), library.drawnTargetLevels(output), true});
     _plot->setCurves(std::move(curves));
