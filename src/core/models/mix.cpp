@@ -74,6 +74,15 @@ int Mix::percentage(int kind, int input, int output) const
     return table.matrix[input][output];
 }
 
+int Mix::shareSum(int kind, int output) const
+{
+    int sum = 0;
+    const int rows = static_cast<int>(values(kind).size());
+    for (int input = 0; input < rows; ++input)
+        sum += percentage(kind, input, output);
+    return sum;
+}
+
 bool Mix::isInputDisabled(int kind, int input) const
 {
     const RouteTable table = routeTable(kind);

@@ -30,6 +30,9 @@ public:
     std::span<const RouteRow> values(int kind) const;
     bool phase(int kind, int input) const;
     int percentage(int kind, int input, int output) const;
+    // The shares of the kind's inputs routed to output, added up. Above 100 the
+    // summed inputs can peak louder than one input at full level and clip.
+    int shareSum(int kind, int output) const;
     // True when the input reported itself unavailable or the kind's input mask
     // lacks it (and for an input the kind does not have).
     bool isInputDisabled(int kind, int input) const;

@@ -1,6 +1,8 @@
 #include "ui/home/device_dialog.h"
 
+#include "core/session/device_password.h"
 #include "ui/localization/bilingual.h"
+#include "ui/localization/password_text.h"
 #include "ui/shell/theme.h"
 #include "ui/home/signal_bars.h"
 #include "ui/shell/toast.h"
@@ -106,6 +108,8 @@ DeviceDialog::DeviceDialog(QWidget* host)
     _status = new QLabel(panel());
     _status->setObjectName(QStringLiteral("scanStatus"));
     _status->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 12px;"));
+    // "Connecting to <a long name>…" takes a second line rather than being cut.
+    _status->setWordWrap(true);
     _busy = new QProgressBar(panel());
     _busy->setObjectName(QStringLiteral("scanActivity"));
     _busy->setRange(0, 0); // moving without an end: the scan has no length
@@ -121,9 +125,12 @@ DeviceDialog::DeviceDialog(QWidget* host)
     auto* promptLayout = new QVBoxLayout(_prompt);
     promptLayout->setContentsMargins(0, 0, 0, 0);
     promptLayout->setSpacing(4);
-    auto* promptLabel = new QLabel(bilingual("Device password (6 digits)", "设备密码（6位数字）"), _prompt);
+    auto* promptLabel = new QLabel(bilingual("Device password", "设备密码"), _prompt);
     promptLabel->setObjectName(QStringLiteral("passwordLabel"));
     promptLabel->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
+    auto* rule = new QLabel(PasswordText::rule(), _prompt);
+    rule->setObjectName(QStringLiteral("passwordRule"));
+    rule->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 12px;"));
     _password = new QLineEdit(_prompt);
     promptLabel->setBuddy(_password);
     _password->setAccessibleName(promptLabel->text());
@@ -133,7 +140,7 @@ DeviceDialog::DeviceDialog(QWidget* host)
     bullets->setParent(_password);
     _password->setStyle(bullets);
     _password->setValidator(new DigitsValidator(_password));
-    _password->setPlaceholderText(bilingual("Please input password", "请输入密码"));
+    _password->setPlaceholderText(bilingual("Type the password, then Enter", "输入密码后按回车"));
     _password->setAlignment(Qt::AlignCenter);
     _password->setFixedHeight(40);
     QFont passwordFont = _password->font();
@@ -147,6 +154,7 @@ DeviceDialog::DeviceDialog(QWidget* host)
     _passwordError->setStyleSheet(QStringLiteral("color: #FF6B5E; font-size: 12px;"));
     _passwordError->hide();
     promptLayout->addWidget(promptLabel);
+    promptLayout->addWidget(rule);
     promptLayout->addWidget(_password);
     promptLayout->addWidget(_passwordError);
     _prompt->hide();
@@ -176,7 +184,7 @@ DeviceDialog::DeviceDialog(QWidget* host)
     contentLayout()->addWidget(_prompt);
     contentLayout()->addWidget(_list, 1);
     contentLayout()->addLayout(buttons);
-    setConfirmKeys(nullptr, [this] { _cancel->click(); });
+    setConfirmKeys([this] { _onPasswordEntered(); }, [this] { _cancel->click(); });
 
     _session.startScan([this](const ScanResult& result) { _onScanResult(result); });
     _authentication =
@@ -322,9 +330,14 @@ void DeviceDialog::_onAuthentication(DeviceSession::Authentication answer)
 
 void DeviceDialog::_onPasswordChanged(const QString& text)
 {
-    if (text.size() != kPasswordLength)
+    const std::optional<int> typed = DevicePassword::parse(text.toStdString());
+    if (!typed) {
+        // More than six digits (pasted) can never become a password: say so at once.
+        if (text.size() > DevicePassword::kDigits)
+            _showPasswordError(PasswordText::notSixDigits());
         return;
-    _submitPassword(text.toInt()); // six digits: leading zeros simply do not count
+    }
+    _submitPassword(*typed);
 }
 
 void DeviceDialog::_submitPassword(int password)
@@ -347,6 +360,19 @@ void DeviceDialog::_submitPassword(int password)
         _retry();
 }
 
+void DeviceDialog::_onPasswordEntered()
+{
+    // Six digits went out with the sixth; Enter on anything else gets the rule.
+    if (_passwordRequested && !DevicePassword::parse(_password->text().toStdString()))
+        _showPasswordError(PasswordText::notSixDigits());
+}
+
+void DeviceDialog::_showPasswordError(const QString& text)
+{
+    _passwordError->setText(text);
+    _passwordError->setVisible(!text.isEmpty());
+}
+
 void DeviceDialog::_retry()
 {
     const auto device = std::find_if(_scanResults.begin(), _scanResults.end(),
@@ -358,7 +384,8 @@ void DeviceDialog::_retry()
 void DeviceDialog::_showStatus()
 {
     if (_connectingIndex >= 0 && _connectingIndex < int(_scanResults.size()))
-        _status->setText(bilingual("Connecting to %1…", "正在连接 %1…").arg(entryTitle(_connectingIndex)));
+        _status->setText(bilingual("Connecting to %1…", "正在连接 %1…")
+                             .arg(_status->fontMetrics().elidedText(entryTitle(_connectingIndex), Qt::ElideRight, 180)));
     else if (_scanning)
         _status->setText(bilingual("Scanning for devices…", "正在搜索设备…"));
     else if (_attemptFailed)

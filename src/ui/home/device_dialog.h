@@ -27,20 +27,21 @@ class ClickButton;
 // attempt runs the list is inert; an attempt that gets no answer for
 // kConnectTimeout is given up, the link dropped, and the status line says so.
 // When the device asks for its password a labelled field appears with the
-// focus and the wait is the installer's (no timeout); six digits answer the
-// request. Digits typed while no request is waiting (the link dropped after a
-// wrong password, or is being set up again) are kept for the device: the
-// dialog connects to it again if no attempt runs, and its next request gets
-// them. A wrong password shows a toast, drops the link and keeps the field
-// open with the error in it. An accepted connection closes the dialog with
-// true; CANCEL, Escape or a click outside close it without a result. Closing
-// it in any way stops the scan.
+// focus and the rule (exactly six digits), and the wait is the installer's (no
+// timeout); the sixth digit answers the request, Enter on fewer digits (or
+// pasting more) says the rule in the error line and sends nothing. Digits
+// typed while no request is waiting (the link dropped after a wrong password,
+// or is being set up again) are kept for the device: the dialog connects to it
+// again if no attempt runs, and its next request gets them. A wrong password
+// shows a toast, drops the link and keeps the field open with the error in it.
+// An accepted connection closes the dialog with true; CANCEL, Escape or a
+// click outside close it without a result. Closing it in any way stops the
+// scan.
 class DeviceDialog : public ModalOverlay {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::seconds kConnectTimeout{10};
-    static constexpr int kPasswordLength = 6;
     static constexpr std::chrono::seconds kStrengthRefresh{1};
 
     explicit DeviceDialog(QWidget* host);
@@ -72,6 +73,9 @@ private:
     void _onLinkDown();
     // Waits kConnectTimeout for the device; then the attempt is given up.
     void _startAttemptTimer();
+    // Enter in the prompt.
+    void _onPasswordEntered();
+    void _showPasswordError(const QString& text);
     void _redraw();
     // Strongest first, equal strengths in the order they were; the device being
     // connected keeps its mark.

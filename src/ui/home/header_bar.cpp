@@ -133,9 +133,10 @@ void HeaderBar::_showHistory()
 
 void HeaderBar::_showVerify()
 {
-    // Like every command that may not be used, it stays visible without its action.
-    const bool linked = ParameterView::connected() && ParameterView::downloaded();
-    _verify->setOnPressed(linked ? _onVerify : nullptr);
+    // Like WRITE and IMPORT it is pressed offline to learn why it cannot run;
+    // during the download it waits for it without its action.
+    const bool downloading = ParameterView::connected() && !ParameterView::downloaded();
+    _verify->setOnPressed(downloading ? nullptr : _onVerify);
 }
 
 void HeaderBar::_showOffline()

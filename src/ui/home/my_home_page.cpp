@@ -5,7 +5,6 @@
 #include "core/models/effect.h"
 #include "core/models/source.h"
 #include "core/preset/config.h"
-#include "core/preset/config6.h"
 #include "core/session/parameter_view.h"
 #include "core/util/console.h"
 #include "ui/home/command_bar.h"
@@ -17,6 +16,7 @@
 #include "ui/home/download_dialog.h"
 #include "ui/home/offline_guard.h"
 #include "ui/home/page_area.h"
+#include "ui/home/preset_saver.h"
 #include "ui/home/selector_box.h"
 #include "ui/home/verify_dialog.h"
 #include "ui/home/write_mode_dialog.h"
@@ -207,26 +207,7 @@ void MyHomePage::saveDsp()
     dialog->open();
 }
 
-QString MyHomePage::presetSavePath(const QString& chosen)
-{
-    const QString suffix = QLatin1Char('.') + QLatin1String(kPresetExtension);
-    return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
-}
-
-void MyHomePage::_savePreset()
-{
-    const std::optional<QString> chosen = FileDialogs::current().saveFile(
-        this, bilingual("Please select an output file:", "请选择输出文件："), QLatin1String(kPresetExtension));
-    if (!chosen)
-        return;
-    const QString path = presetSavePath(*chosen);
-    const PresetResult saved = Config6::save(toPath(path));
-    if (!saved) {
-        Toast::showText(bilingual("The preset was not saved: ", "预设未保存：") + PresetErrorText::describe(saved));
-        return;
-    }
-    Toast::showText(bilingual("Saved to %1", "已保存到%1").arg(QFileInfo(path).fileName()));
-}
+void MyHomePage::_savePreset() { PresetSaver::save(this); }
 
 void MyHomePage::_importPreset()
 {
@@ -258,6 +239,8 @@ void MyHomePage::_importPreset()
 
 void MyHomePage::verifyDevice()
 {
+    if (!OfflineGuard::allows(OfflineGuard::Command::Verify))
+        return;
     auto* dialog = new VerifyDialog(this);
     QPointer<MyHomePage> home(this);
     dialog->setOnClosed([home](ModalOverlay::Result result) {

@@ -2,6 +2,7 @@
 
 #include "core/session/device_session.h"
 #include "core/util/listener_handle.h"
+#include "ui/home/preset_saver.h"
 
 #include <QPointer>
 
@@ -31,7 +32,7 @@ class MyHomePage : public QWidget {
 
 public:
     static constexpr int kPageCount = 4;
-    static constexpr char kPresetExtension[] = "tuner";
+    static constexpr const char* kPresetExtension = PresetSaver::kExtension;
 
     explicit MyHomePage(const QString& title, QWidget* parent = nullptr);
     ~MyHomePage() override;
@@ -50,9 +51,6 @@ public:
     // VERIFY: reads the device's settings again and shows where they differ.
     void verifyDevice();
 
-    // The path SAVE writes: ".tuner" is appended unless the chosen path already
-    // ends with it (in any case).
-    static QString presetSavePath(const QString& chosen);
     // The page selected by the last home screen (0 at start).
     static int rememberedPage() { return _rememberedPage; }
     static void forgetRememberedPage() { _rememberedPage = 0; }

@@ -4,12 +4,14 @@
 
 namespace korvell {
 
-// The platform's own save and open dialogs, limited to one extension.
+// The platform's own save and open dialogs (Qt's own, translated, while the
+// console speaks Chinese), limited to the given extensions.
 class NativeFileDialogs : public FileDialogs {
-public:
-    std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& extension) override;
-    std::optional<QString> openFile(QWidget* parent, const QString& extension) override;
-    std::optional<QString> openFileOf(QWidget* parent, const QStringList& extensions) override;
+protected:
+    std::optional<QString> askSavePath(QWidget* parent, const QString& title, const QString& startPath,
+                                       const QString& extension) override;
+    std::optional<QString> askOpenPath(QWidget* parent, const QString& startFolder,
+                                       const QStringList& extensions) override;
 };
 
 } // namespace korvell

@@ -23,6 +23,9 @@ QString OfflineGuard::refusal(Command command)
     case Command::Import:
         return bilingual("Not imported: no DSP is linked. Connect a DSP to import a preset into it.",
                          "未导入：没有连接DSP。请先连接DSP再导入预设。");
+    case Command::Verify:
+        return bilingual("Not verified: no DSP is linked. Connect a DSP to compare its settings with the console's.",
+                         "未核对：没有连接DSP。请先连接DSP再核对其参数。");
     case Command::PasswordChange:
         return bilingual("Password not changed: no DSP is linked. Connect the DSP first.",
                          "密码未修改：没有连接DSP。请先连接DSP。");

@@ -9,7 +9,7 @@ namespace korvell {
 // values stays possible offline (to prepare a preset for SAVE).
 class OfflineGuard {
 public:
-    enum class Command { Write, Import, PasswordChange, Rename, FactoryRestore, ReserveButton };
+    enum class Command { Write, Import, Verify, PasswordChange, Rename, FactoryRestore, ReserveButton };
 
     OfflineGuard() = delete;
 

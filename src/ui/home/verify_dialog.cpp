@@ -84,13 +84,13 @@ VerifyDialog::VerifyDialog(QWidget* host, Purpose purpose)
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
-    _take = new ClickButton(bilingual("Take the device's values", "采用设备的参数"), panel());
+    _take = new ClickButton(bilingual("TAKE THE DEVICE'S VALUES", "采用设备的参数"), panel());
     _take->setObjectName(QStringLiteral("takeDeviceValues"));
     _take->setAccessibleName(_take->text());
-    _send = new ClickButton(bilingual("Send the console's values", "发送控制台的参数"), panel());
+    _send = new ClickButton(bilingual("SEND THE CONSOLE'S VALUES", "发送控制台的参数"), panel());
     _send->setObjectName(QStringLiteral("sendConsoleValues"));
     _send->setAccessibleName(_send->text());
-    _cancel = new ClickButton(bilingual("Cancel", "取消"), panel());
+    _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
     _cancel->setObjectName(QStringLiteral("cancelVerify"));
     _cancel->setAccessibleName(_cancel->text());
     _cancel->setOnPressed([this] { finish(std::nullopt); });
@@ -167,7 +167,7 @@ void VerifyDialog::showResult(const DeviceVerification::Result& result)
     if (result.outcome == Outcome::Agreed) {
         _status->setText(bilingual("No differences: the console and the device hold the same values.",
                                    "没有差异：控制台与设备的参数一致。"));
-        _cancel->setText(bilingual("Close", "关闭"));
+        _cancel->setText(bilingual("CLOSE", "关闭"));
         _cancel->setAccessibleName(_cancel->text());
         return;
     }
@@ -176,7 +176,7 @@ void VerifyDialog::showResult(const DeviceVerification::Result& result)
                                  : bilingual("%1 differences", "%1 处差异").arg(count);
     if (_purpose == Purpose::Connection)
         counted += bilingual(": this console holds changes the device has not seen. Choose which values win; "
-                             "Cancel ends the connection and the console keeps its values.",
+                             "CANCEL ends the connection and the console keeps its values.",
                              "：本控制台有设备尚未收到的更改。请选择采用哪一方的参数；取消则断开连接，控制台保留其参数。");
     _status->setText(counted);
     _status->setWordWrap(true);

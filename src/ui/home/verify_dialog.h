@@ -16,9 +16,9 @@ class ClickButton;
 
 // "Verify with device": reads the DSP's settings again and lists where they
 // differ from the console's, grouped by mode and output, with a count. Two ways
-// out: "Take the device's values" (the console adopts them, closes with
-// kTookDeviceValues) and "Send the console's values" (closes with
-// kSendConsoleValues; the home screen imports and checks again). Cancel, Esc or
+// out: "TAKE THE DEVICE'S VALUES" (the console adopts them, closes with
+// kTookDeviceValues) and "SEND THE CONSOLE'S VALUES" (closes with
+// kSendConsoleValues; the home screen imports and checks again). CANCEL, Esc or
 // a click beside it leaves everything as it was. A check that cannot finish
 // closes it with a toast that says why; the console's values stay.
 //

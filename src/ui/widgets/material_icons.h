@@ -28,6 +28,7 @@ public:
     static constexpr char16_t kVolumeOff = 0xe04f; // crossed-out loudspeaker
     static constexpr char16_t kMusicNote = 0xe405;
     static constexpr char16_t kMusicOff = 0xe440;  // crossed-out note
+    static constexpr char16_t kHeadset = 0xe310;   // headphones: listen to this one alone
     static constexpr char16_t kMinimize = 0xe931;   // a bar at the bottom
     static constexpr char16_t kCropSquare = 0xe3c6; // maximise
     static constexpr char16_t kFilterNone = 0xe3e0; // two squares: back to the normal size

@@ -16,6 +16,7 @@
 #include "core/util/console_capture.h"
 #include "core/util/manual_clock.h"
 #include "support/core/recording_communicator.h"
+#include "ui/home/file_dialogs.h"
 #include "ui/pages/about/about_page.h"
 #include "ui/pages/about/change_password_dialog.h"
 #include "ui/pages/about/channel_name_field.h"
@@ -27,6 +28,8 @@
 #include "ui/widgets/label_button.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace korvell {
@@ -110,7 +114,7 @@ TEST_F(AboutPageTest, BeforeAnyDeviceHasReported)
 {
     EXPECT_EQ(page->versionLabel()->text(), QStringLiteral("Version: v1.3_20230806"));
     EXPECT_EQ(page->activationLabel()->text(), QStringLiteral("Activation Date: 0000-00-00"));
-    EXPECT_EQ(page->roleButton()->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(page->roleButton()->text(), QStringLiteral("NORMAL"));
     EXPECT_FALSE(page->roleButton()->hasAction());
     // Offline they are pressed to learn why they cannot run.
     EXPECT_TRUE(page->renameButton()->hasAction());
@@ -273,6 +277,52 @@ TEST_F(AboutPageTest, RenameCancelAndEscapeDropTheEditAndTheFocusReturns)
     }
 }
 
+// Names confirmed with Enter or by leaving the field went to the DSP at once;
+// CANCEL takes every one of them back, there and in the console.
+TEST_F(AboutPageTest, RenameCancelGivesBackNamesConfirmedWhileTheDialogWasOpen)
+{
+    initialize();
+    DataCenter::outputNames[3] = "Sub";
+    Device::notify();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "CANCEL");
+        wire.sent.clear();
+        QTest::mouseClick(page->renameButton(), Qt::LeftButton);
+        auto* rename = dialog<RenameDialog>();
+        ASSERT_NE(rename, nullptr);
+        ChannelNameField* sub = rename->outputField(3);
+        sub->setFocus();
+        sub->selectAll();
+        QTest::keyClicks(sub, QStringLiteral("Door"));
+        QTest::keyClick(sub, Qt::Key_Return);
+        ChannelNameField* mid = rename->inputField(2);
+        mid->setFocus();
+        QTest::keyClicks(mid, QStringLiteral("Mid"));
+        QTest::keyClick(mid, Qt::Key_Return);
+        QTest::keyClicks(mid, QStringLiteral("x"));
+        QTest::keyClick(mid, Qt::Key_Return); // renamed twice: the first name before counts
+        ASSERT_EQ(DataCenter::outputNames[3], "Door");
+        ASSERT_EQ(DataCenter::inputNames[2], "Midx");
+        ASSERT_EQ(sent(RenameMessage::kCode).size(), 3u);
+
+        if (escape)
+            QTest::keyClick(mid, Qt::Key_Escape); // nothing typed to drop: the dialog cancels
+        else
+            QTest::mouseClick(rename->cancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(rename->isFinished());
+        EXPECT_EQ(DataCenter::outputNames[3], "Sub");
+        EXPECT_EQ(DataCenter::inputNames[2], "");
+        const std::vector<Bytes> renames = sent(RenameMessage::kCode);
+        ASSERT_EQ(renames.size(), 5u);
+        const std::vector<Bytes> restores(renames.end() - 2, renames.end());
+        EXPECT_NE(std::find(restores.begin(), restores.end(),
+                            RenameMessage(RenameMessage::kOutputKind, 3, "Sub").payload()),
+                  restores.end());
+        EXPECT_NE(std::find(restores.begin(), restores.end(), RenameMessage(RenameMessage::kInputKind, 2, "").payload()),
+                  restores.end());
+    }
+}
+
 TEST_F(AboutPageTest, PasswordIsCheckedSentAndNeverLogged)
 {
     initialize();
@@ -283,30 +333,88 @@ TEST_F(AboutPageTest, PasswordIsCheckedSentAndNeverLogged)
     QLineEdit* second = password->confirmationField();
     EXPECT_EQ(first->echoMode(), QLineEdit::Password);
     EXPECT_EQ(second->echoMode(), QLineEdit::Password);
-
-    // Empty: nothing happens.
-    QTest::mouseClick(password->okButton(), Qt::LeftButton);
-    EXPECT_TRUE(password->isVisible());
-    EXPECT_TRUE(wire.sent.empty());
+    EXPECT_TRUE(first->hasFocus());
 
     QTest::keyClicks(first, QStringLiteral("12a34567"));
     EXPECT_EQ(first->text(), QStringLiteral("123456"));
     QTest::keyClicks(second, QStringLiteral("123457"));
     QTest::mouseClick(password->okButton(), Qt::LeftButton);
-    EXPECT_EQ(Toast::lastText(), QStringLiteral("Please confirm that the passwords are the same!"));
+    EXPECT_EQ(password->errorLine()->text(),
+              QStringLiteral("The two passwords are not the same. Please type the new password again in both fields."));
+    EXPECT_TRUE(password->errorLine()->isVisible());
     EXPECT_TRUE(password->isVisible());
     EXPECT_TRUE(wire.sent.empty());
 
     first->clear();
     second->clear();
-    QTest::keyClicks(first, QStringLiteral("0123"));
-    QTest::keyClicks(second, QStringLiteral("0123"));
+    QTest::keyClicks(first, QStringLiteral("000123"));
+    QTest::keyClicks(second, QStringLiteral("000123"));
     ConsoleCapture console;
     QTest::mouseClick(password->okButton(), Qt::LeftButton);
     EXPECT_EQ(sent(PasswordMessage::kCode), (std::vector<Bytes>{{0, 0, 0, 123}}));
     ASSERT_EQ(wire.sent.size(), 1u);
     EXPECT_TRUE(wire.sent.front().secret);
     EXPECT_FALSE(console.contains("123"));
+    EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+}
+
+// The rule the connect prompt keeps: a password the installer could not type
+// back there is never set. Enter submits like OK.
+TEST_F(AboutPageTest, PasswordChangeRefusesAnythingButSixDigitsWithAMessage)
+{
+    initialize();
+    struct Entry {
+        const char* first;
+        const char* second;
+    };
+    for (const Entry entry : {Entry{"", ""}, Entry{"12", "12"}, Entry{"12345", "12345"}, Entry{"", "123456"}}) {
+        for (const bool chinese : {false, true}) {
+            AppLocalizations::setActive(chinese ? AppLocalizations::Form::Chinese : AppLocalizations::Form::English);
+            QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+            auto* password = dialog<ChangePasswordDialog>();
+            ASSERT_NE(password, nullptr);
+            QTest::keyClicks(password->passwordField(), QString::fromLatin1(entry.first));
+            QTest::keyClicks(password->confirmationField(), QString::fromLatin1(entry.second));
+            QTest::keyClick(password->confirmationField(), Qt::Key_Return);
+            EXPECT_EQ(password->errorLine()->text(), chinese ? QStringLiteral("密码必须是6位数字。")
+                                                             : QStringLiteral("The password must be exactly 6 digits."))
+                << entry.first << " / " << entry.second;
+            EXPECT_TRUE(password->errorLine()->isVisible());
+            EXPECT_TRUE(password->passwordField()->hasFocus()) << "the focus goes where the fault is";
+            EXPECT_FALSE(password->isFinished());
+            EXPECT_TRUE(wire.sent.empty());
+            QTest::mouseClick(password->cancelButton(), Qt::LeftButton);
+            EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+        }
+    }
+}
+
+TEST_F(AboutPageTest, PasswordChangeSaysTheRuleLabelsItsFieldsAndEnterSendsEscapeCancels)
+{
+    initialize();
+    QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+    auto* password = dialog<ChangePasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    auto* rule = password->findChild<QLabel*>(QStringLiteral("passwordRule"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->text(), QStringLiteral("Exactly 6 digits (000000 to 999999)"));
+    for (QLineEdit* field : {password->passwordField(), password->confirmationField()}) {
+        const QList<QLabel*> labels = password->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == field && l->isVisible(); }));
+        EXPECT_FALSE(field->accessibleName().isEmpty());
+    }
+    QTest::keyClick(password->passwordField(), Qt::Key_Escape);
+    EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
+    EXPECT_TRUE(wire.sent.empty());
+
+    QTest::mouseClick(page->passwordButton(), Qt::LeftButton);
+    password = dialog<ChangePasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    QTest::keyClicks(password->passwordField(), QStringLiteral("000012"));
+    QTest::keyClick(password->passwordField(), Qt::Key_Tab);
+    QTest::keyClicks(password->confirmationField(), QStringLiteral("000012"));
+    QTest::keyClick(password->confirmationField(), Qt::Key_Enter);
+    EXPECT_EQ(sent(PasswordMessage::kCode), (std::vector<Bytes>{{0, 0, 0, 12}}));
     EXPECT_EQ(dialog<ChangePasswordDialog>(), nullptr);
 }
 
@@ -351,6 +459,44 @@ TEST_F(AboutPageTest, RestoreSaysWhatItErasesEnterConfirmsEscapeCancels)
     EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
 }
 
+// The restore erases what only the DSP and the console hold: the dialog offers
+// to keep it in a file first and stays open for the decision.
+TEST_F(AboutPageTest, RestoreOffersToSaveTheConsolesValuesFirst)
+{
+    class OneSaveFile : public FileDialogs {
+    public:
+        std::optional<QString> path;
+        QString startPath;
+
+    protected:
+        std::optional<QString> askSavePath(QWidget*, const QString&, const QString& start, const QString&) override
+        {
+            startPath = start;
+            return path;
+        }
+        std::optional<QString> askOpenPath(QWidget*, const QString&, const QStringList&) override { return {}; }
+    };
+    QTemporaryDir folder;
+    OneSaveFile files;
+    files.path = folder.filePath(QStringLiteral("before-restore"));
+    FileDialogs::setCurrent(&files);
+    initialize();
+    DataCenter::activeMode.masterVolume = -7;
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    auto* restore = dialog<RestoreDialog>();
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->restoreButton()->text(), QStringLiteral("RESTORE FACTORY SETTINGS"));
+    QTest::mouseClick(restore->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("before-restore.tuner"))));
+    EXPECT_TRUE(files.startPath.endsWith(QStringLiteral(".tuner"))) << "a file name is offered";
+    EXPECT_FALSE(restore->isFinished());
+    EXPECT_TRUE(wire.sent.empty());
+    EXPECT_EQ(DataCenter::activeMode.masterVolume, -7);
+    QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
+    EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
+    FileDialogs::setCurrent(nullptr);
+}
+
 TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
 {
     initialize();
@@ -363,7 +509,7 @@ TEST_F(AboutPageTest, RestoreSendsResetRestoresTheStoreAndAnnouncesTheDownload)
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
     auto* restore = dialog<RestoreDialog>();
     ASSERT_NE(restore, nullptr);
-    QTest::mouseClick(restore->okButton(), Qt::LeftButton);
+    QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
     EXPECT_EQ(sent(ResetMessage::kCode).size(), 1u);
     EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);
     EXPECT_EQ(DataCenter::inputNames[0], "Kept");
@@ -415,7 +561,7 @@ TEST(AboutPageRestoreWithVirtualDsp, ResetIsSentAndTheDeviceDownloadsAgain)
         QApplication::processEvents();
         auto* restore = window.findChild<RestoreDialog*>();
         ASSERT_NE(restore, nullptr);
-        QTest::mouseClick(restore->okButton(), Qt::LeftButton);
+        QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
         EXPECT_EQ(DataCenter::activeMode.masterVolume, 0);
         EXPECT_EQ(DataCenter::activeMode.highRoute[0][3], 0);
         EXPECT_EQ(started, std::vector<int>{1});

@@ -34,6 +34,7 @@
 #include "ui/widgets/frequency_box.h"
 #include "ui/widgets/gain_box.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/material_icons.h"
 #include "ui/widgets/output_volume_box.h"
 #include "ui/widgets/q_value_box.h"
 
@@ -1052,6 +1053,17 @@ TEST_F(EqualizerPageTest, MuteAndSoloSayWhatTheyDoAndAMutedOutputLooksUnlikeAnId
         << "one is a full-strength warning, the other a dim idle switch";
     for (QWidget* control : {static_cast<QWidget*>(page->linkedButton()), static_cast<QWidget*>(page->resetButton())})
         EXPECT_FALSE(control->toolTip().isEmpty());
+
+    // Solo, on or off, is never drawn crossed out like a muted output, and its glyph is in the font.
+    const QFontMetrics icons(MaterialIcons::font(20));
+    for (int press = 0; press < 2; ++press) {
+        const char16_t glyph = strip->soloButton()->glyph();
+        EXPECT_NE(glyph, MaterialIcons::kMusicOff);
+        EXPECT_NE(glyph, MaterialIcons::kVolumeOff);
+        EXPECT_NE(glyph, strip->muteButton()->glyph());
+        EXPECT_TRUE(icons.inFontUcs4(glyph));
+        QTest::mouseClick(strip->soloButton(), Qt::LeftButton);
+    }
 }
 
 } // namespace

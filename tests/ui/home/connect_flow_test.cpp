@@ -119,8 +119,8 @@ TEST_F(OfflineChangesTest, ConnectingListsTheDifferencesAndReplacesNothingBefore
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(1), QStringLiteral("\u221210.00 dB"));
     EXPECT_EQ(row->text(2), QStringLiteral("\u22123.00 dB"));
-    EXPECT_EQ(choice->takeButton()->text(), QStringLiteral("Take the device's values"));
-    EXPECT_EQ(choice->sendButton()->text(), QStringLiteral("Send the console's values"));
+    EXPECT_EQ(choice->takeButton()->text(), QStringLiteral("TAKE THE DEVICE'S VALUES"));
+    EXPECT_EQ(choice->sendButton()->text(), QStringLiteral("SEND THE CONSOLE'S VALUES"));
     EXPECT_EQ(DataCenter::activeMode.volumes[0], -1000);
     EXPECT_TRUE(History::canUndo());
     EXPECT_FALSE(DataCenter::downloaded);

@@ -123,12 +123,42 @@ TEST_F(DeviceDialogTest, SevenPastedDigitsSendNothingAndLettersAreRefused)
     flushWrites();
     EXPECT_EQ(authenticateFrames(), 0);
     EXPECT_EQ(field->text().size(), 7);
+    EXPECT_EQ(dialog->passwordError()->text(), QStringLiteral("The password must be exactly 6 digits."));
     field->clear();
     QTest::keyClicks(field, "12a");
     EXPECT_EQ(field->text(), QStringLiteral("12"));
     field->insert(QStringLiteral("3b4"));
     EXPECT_EQ(field->text(), QStringLiteral("12"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+}
+
+// The rule the password change keeps: exactly six digits, said beside the
+// field; Enter on fewer digits says it again instead of doing nothing.
+TEST_F(DeviceDialogTest, EnterOnFewerThanSixDigitsSaysTheRuleAndSendsNothing)
+{
+    connectDevice();
+    publish(topics::kAuthenticate, 0);
+    auto* rule = dialog->findChild<QLabel*>(QStringLiteral("passwordRule"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->isVisible());
+    EXPECT_EQ(rule->text(), QStringLiteral("Exactly 6 digits (000000 to 999999)"));
+    QLineEdit* field = dialog->passwordField();
+    for (const char* typed : {"", "12", "12345"}) {
+        field->clear();
+        dialog->passwordError()->clear();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        flushWrites();
+        EXPECT_EQ(authenticateFrames(), 0) << typed;
+        EXPECT_TRUE(dialog->passwordError()->isVisible()) << typed;
+        EXPECT_EQ(dialog->passwordError()->text(), QStringLiteral("The password must be exactly 6 digits.")) << typed;
+        EXPECT_FALSE(closed) << "Enter in the prompt does not close the dialog";
+    }
+    // Completing the six digits sends them and clears the message.
+    QTest::keyClicks(field, "6");
+    flushWrites();
+    ASSERT_EQ(framesWithCode(AuthenticateMessage::kCode).size(), 1u);
+    EXPECT_FALSE(dialog->passwordError()->isVisible());
 }
 
 TEST_F(DeviceDialogTest, AWrongPasswordShowsTheToastAndDisconnectsButKeepsTheDialog)
@@ -190,6 +220,33 @@ TEST_F(DeviceDialogTest, StrongestDevicesComeFirstAndStrengthsRefreshAtMostOnceA
     tap(1);
     EXPECT_EQ(transport().deviceId(), std::optional<std::string>("BB:02"));
     EXPECT_EQ(dialog->scanStatus()->text(), QStringLiteral("Connecting to Near…"));
+}
+
+// A long device name is never cut off mid-word in the status: the line wraps
+// and a name too long even for its own line ends in "…".
+TEST_F(DeviceDialogTest, TheConnectingStatusShowsLongNamesWholeOrWithAnEllipsis)
+{
+    for (const QString name : {QStringLiteral("KORVELL Virtual DSP"),
+                               QStringLiteral("KORVELL-Virtual-DSP-in-the-installer's-test-van")}) {
+        SCOPED_TRACE(name.toStdString());
+        platform.injectScanResult(name.toStdString(), "AA:01");
+        tap(0);
+        QApplication::processEvents();
+        QLabel* status = dialog->scanStatus();
+        const QString text = status->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Connecting to "))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("…")));
+        // Every word fits the label's width, and the wrapped lines fit its height.
+        for (const QString& word : text.split(QLatin1Char(' ')))
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(word), status->contentsRect().width()) << word.toStdString();
+        EXPECT_LE(status->heightForWidth(status->width()), status->height());
+        EXPECT_TRUE(status->wordWrap() ||
+                    status->fontMetrics().horizontalAdvance(text) <= status->contentsRect().width())
+            << "one line that does not fit is cut";
+        if (name.contains(QLatin1Char(' ')))
+            EXPECT_TRUE(text.contains(name)) << "a name that fits is shown whole";
+        clock.advance(DeviceDialog::kConnectTimeout);
+    }
 }
 
 TEST_F(DeviceDialogTest, CancelAndEscapeCloseWithoutAResultAndStopTheScan)

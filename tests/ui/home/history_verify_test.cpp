@@ -131,8 +131,8 @@ TEST_F(HistoryAndVerifyTest, ANewHistoryIsAnnouncedOnlyWhenSomethingCouldBeUndon
 TEST_F(HistoryAndVerifyTest, VerifyIsOfferedOnlyWhileTheDeviceIsInitialised)
 {
     build();
-    EXPECT_FALSE(home->headerBar()->verifyButton()->hasAction());
     connectDevice();
+    EXPECT_FALSE(home->headerBar()->verifyButton()->hasAction()) << "it waits for the download";
     DataCenter::downloaded = true;
     Device::notify();
     EXPECT_TRUE(home->headerBar()->verifyButton()->hasAction());
@@ -236,7 +236,7 @@ TEST_F(HistoryAndVerifyTest, AgreementSaysSoAndAFailedCheckClosesWithAToast)
     EXPECT_EQ(agreed->status()->text(), QStringLiteral("No differences: the console and the device hold the same values."));
     EXPECT_FALSE(agreed->list()->isVisible());
     EXPECT_FALSE(agreed->takeButton()->hasAction());
-    EXPECT_EQ(agreed->cancelButton()->text(), QStringLiteral("Close"));
+    EXPECT_EQ(agreed->cancelButton()->text(), QStringLiteral("CLOSE"));
     QTest::mouseClick(agreed->cancelButton(), Qt::LeftButton);
 
     VerifyDialog* lost = openVerifyDialog();

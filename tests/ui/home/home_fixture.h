@@ -22,22 +22,28 @@ namespace korvell::testing {
 // Answers the preset file dialogs as a test says, remembering what was asked.
 class ScriptedFileDialogs : public FileDialogs {
 public:
-    std::optional<QString> saveFile(QWidget*, const QString& title, const QString& extension) override
-    {
-        saveTitles.push_back(title);
-        extensions.push_back(extension);
-        return savePath;
-    }
-    std::optional<QString> openFile(QWidget*, const QString& extension) override
-    {
-        extensions.push_back(extension);
-        return openPath;
-    }
-
     std::optional<QString> savePath;
     std::optional<QString> openPath;
     std::vector<QString> saveTitles;
     std::vector<QString> extensions;
+    // Where each dialog opened: the folder, with the suggested name for a save.
+    std::vector<QString> startPaths;
+
+protected:
+    std::optional<QString> askSavePath(QWidget*, const QString& title, const QString& startPath,
+                                       const QString& extension) override
+    {
+        saveTitles.push_back(title);
+        extensions.push_back(extension);
+        startPaths.push_back(startPath);
+        return savePath;
+    }
+    std::optional<QString> askOpenPath(QWidget*, const QString& startFolder, const QStringList& offered) override
+    {
+        extensions.push_back(offered.value(0));
+        startPaths.push_back(startFolder);
+        return openPath;
+    }
 };
 
 // A host with the fake DSP link and a shown window to put the home screen or a

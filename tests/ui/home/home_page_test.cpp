@@ -10,12 +10,15 @@
 #include "core/protocol/v1/effect_message.h"
 #include "core/protocol/v1/save_message.h"
 #include "core/store/data_center.h"
+#include "core/util/local_clock.h"
 #include "ui/home/command_bar.h"
 #include "ui/home/connection_area.h"
 #include "ui/home/device_dialog.h"
 #include "ui/home/header_bar.h"
 #include "ui/home/import_dialog.h"
 #include "ui/home/download_dialog.h"
+#include "ui/home/file_dialogs.h"
+#include "ui/home/preset_saver.h"
 #include "ui/home/selector_box.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/pages/equalizer/equalizer_page.h"
@@ -34,6 +37,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace korvell {
@@ -278,9 +283,46 @@ TEST_F(HomePageTest, SaveAppendsTheExtensionOnlyWhenItIsMissing)
             EXPECT_FALSE(QFile::exists(folder.filePath(c.chosen)));
         }
     }
-    EXPECT_EQ(files.saveTitles.back(), QStringLiteral("Please select an output file:"));
+    EXPECT_EQ(files.saveTitles.back(), QStringLiteral("Save the console's values"));
     EXPECT_EQ(files.extensions.back(), QStringLiteral("tuner"));
     EXPECT_EQ(QFile(folder.filePath("plain.tuner")).size(), 22005);
+}
+
+// SAVE offers a name that says which DSP, which mode and which day, in the
+// folder last chosen (across runs), not the program's working folder.
+TEST_F(HomePageTest, SaveSuggestsModelModeAndDateInTheLastFolderUsed)
+{
+    build();
+    QSettings().remove(QLatin1String(FileDialogs::kFolderKey));
+    LocalClock::setFixed(LocalDateTime{2026, 3, 7, 10, 0, 0});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    struct Case {
+        std::string model;
+        int mode;
+        QString folder;
+        QString suggested;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, documents, "KORVELL MODE 1 2026-03-07.tuner"},
+        {std::string("DSP-816\0\0", 9), 1, folder.path(), "DSP-816 MODE 2 2026-03-07.tuner"},
+        {"A/B:C*", 5, folder.path(), "A-B-C- MODE 6 2026-03-07.tuner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suggested.toStdString());
+        DataCenter::model = c.model;
+        DataCenter::activeIndex = c.mode;
+        files.savePath = folder.filePath(QStringLiteral("door"));
+        click(bar()->saveButton());
+        ASSERT_FALSE(files.startPaths.empty());
+        EXPECT_EQ(files.startPaths.back(), QDir(c.folder).filePath(c.suggested));
+    }
+    // A cancelled dialog keeps the folder; a folder that is gone falls back to the documents.
+    files.savePath.reset();
+    click(bar()->saveButton());
+    EXPECT_EQ(QSettings().value(QLatin1String(FileDialogs::kFolderKey)).toString(), folder.path());
+    QSettings().setValue(QLatin1String(FileDialogs::kFolderKey), folder.filePath(QStringLiteral("gone")));
+    EXPECT_EQ(FileDialogs::startFolder(), documents);
+    QSettings().remove(QLatin1String(FileDialogs::kFolderKey));
 }
 
 TEST_F(HomePageTest, CancelledFileDialogsChangeNothing)
@@ -382,10 +424,10 @@ TEST_F(HomePageTest, FileErrorsAreToldInTheInterfacesLanguage)
 
 TEST(HomePagePaths, PresetSavePath)
 {
-    EXPECT_EQ(MyHomePage::presetSavePath("a"), QStringLiteral("a.tuner"));
-    EXPECT_EQ(MyHomePage::presetSavePath("a.TUNER"), QStringLiteral("a.TUNER"));
-    EXPECT_EQ(MyHomePage::presetSavePath("a.tuner.bak"), QStringLiteral("a.tuner.bak.tuner"));
-    EXPECT_EQ(MyHomePage::presetSavePath("tuner"), QStringLiteral("tuner.tuner"));
+    EXPECT_EQ(PresetSaver::savePath("a"), QStringLiteral("a.tuner"));
+    EXPECT_EQ(PresetSaver::savePath("a.TUNER"), QStringLiteral("a.TUNER"));
+    EXPECT_EQ(PresetSaver::savePath("a.tuner.bak"), QStringLiteral("a.tuner.bak.tuner"));
+    EXPECT_EQ(PresetSaver::savePath("tuner"), QStringLiteral("tuner.tuner"));
 }
 
 class HomeInWindowTest : public testing::UiHostFixture {

@@ -28,6 +28,7 @@
 #include "ui/home/import_dialog.h"
 #include "ui/home/download_dialog.h"
 #include "ui/home/my_home_page.h"
+#include "ui/home/verify_dialog.h"
 #include "ui/home/write_mode_dialog.h"
 #include "ui/pages/about/about_page.h"
 #include "ui/pages/about/change_password_dialog.h"
@@ -94,6 +95,15 @@ TEST_F(LinkSafetyTest, OfflineTheDeviceCommandsSayWhyAndEditingStaysPossible)
     EXPECT_EQ(openOverlay<ImportDialog>(), nullptr);
     EXPECT_EQ(Toast::lastText(),
               QStringLiteral("Not imported: no DSP is linked. Connect a DSP to import a preset into it."));
+
+    // VERIFY behaves like WRITE and IMPORT: pressed, it says why it cannot run.
+    ClickButton* verify = home->headerBar()->verifyButton();
+    EXPECT_TRUE(verify->hasAction());
+    EXPECT_EQ(verify->textColor(), bar()->writeButton()->textColor()) << "as bright as WRITE";
+    click(verify);
+    EXPECT_EQ(openOverlay<VerifyDialog>(), nullptr);
+    EXPECT_EQ(Toast::lastText(),
+              QStringLiteral("Not verified: no DSP is linked. Connect a DSP to compare its settings with the console's."));
 
     // The console still edits its own values and saves them for later.
     Volume::setOutput(2, -6.5);
@@ -185,7 +195,7 @@ TEST_F(LinkSafetyTest, LinkedThePasswordChangeAndTheFactoryRestoreAreConfirmed)
     click(about()->restoreButton());
     RestoreDialog* restore = openOverlay<RestoreDialog>();
     ASSERT_NE(restore, nullptr);
-    click(restore->okButton());
+    click(restore->restoreButton());
     EXPECT_EQ(Toast::lastText(), QStringLiteral("Factory settings restored on the DSP"));
     clock.runUntilIdle();
     EXPECT_EQ(commandsSeen(ResetMessage::kCode), 1);

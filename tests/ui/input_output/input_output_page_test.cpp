@@ -20,6 +20,7 @@
 #include "ui/widgets/rounded_check_button.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 namespace korvell {
 namespace {
@@ -141,6 +142,13 @@ TEST_F(InputOutputPageTest, SlaveModeOnlyAfterOkAndOffAtOnce)
     auto* dialog = openDialog<SlaveConfirmDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(page->slaveBox()->isChecked());
+    // It says what slave mode changes and how to undo it, and its button says what it does.
+    auto* warning = dialog->findChild<QLabel*>(QStringLiteral("warning"));
+    ASSERT_NE(warning, nullptr);
+    for (const char* said : {"control panel", "Bluetooth music", "To undo it, untick BLUETOOTH SLAVE"})
+        EXPECT_TRUE(warning->text().contains(QLatin1String(said))) << said;
+    EXPECT_TRUE(warning->text().contains(page->slaveBox()->text())) << "the undo names the box to untick";
+    EXPECT_EQ(dialog->okButton()->text(), QStringLiteral("SWITCH TO SLAVE MODE"));
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(DataCenter::bluetoothSlave);

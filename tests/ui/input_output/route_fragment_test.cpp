@@ -24,9 +24,11 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/percent_box.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
+#include <functional>
 
 namespace korvell {
 namespace {
@@ -61,8 +63,11 @@ TEST_F(RouteFragmentTest, DroppingAnInputRoutesItAt100AndEndsTheDrag)
 
     ASSERT_EQ(driver.drags(), 1);
     EXPECT_EQ(driver.lastPayload(), 2);
-    // Grey over the arrow (no zone yet), red once the zone took the card.
+    // Grey over the arrow (no zone yet), highlighted once the zone took the card.
     EXPECT_EQ(during, (std::vector<QColor>{route_colors::outlineIdle(), route_colors::outlineHot()}));
+    // The highlight invites the drop: nothing reddish, which reads as an error.
+    const int hue = route_colors::outlineHot().hslHue();
+    EXPECT_TRUE(hue > 40 && hue < 320) << "hue " << hue;
     EXPECT_FALSE(panel->isDragging());
     EXPECT_FALSE(panel->isDropHighlighted());
     EXPECT_EQ(outline(panel, 6), QColor(Qt::transparent));
@@ -95,6 +100,76 @@ TEST_F(RouteFragmentTest, DestroyingACardWhileItsShareIsTypedReportsNothing)
     ASSERT_EQ(field->text(), QStringLiteral("40"));
     delete card;
     EXPECT_TRUE(reported.empty());
+}
+
+// A card's name never runs under its close cross: a long one ends in "…"
+// (its tooltip shows it whole) before the cross begins.
+TEST_F(RouteFragmentTest, CardNamesStayClearOfTheCloseCross)
+{
+    auto* routed = new RoutedCard();
+    auto* slot = new InputCard(InputCard::Name::Fixed, true);
+    struct Card {
+        QWidget* card;
+        FittedLabel* name;
+        IconButton* cross;
+        std::function<void(const QString&)> setName;
+    };
+    const std::vector<Card> cards = {
+        {routed, routed->nameLabel(), routed->closeCross(),
+         [&](const QString& name) { routed->showRoute(name, 100, false, true); }},
+        {slot, slot->fixedName(), slot->closeCross(), [&](const QString& name) { slot->setName(name); }},
+    };
+    for (const Card& c : cards) {
+        c.card->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.card));
+        for (const QString& name : {QStringLiteral("2L"), QStringLiteral("Subwoofer")}) {
+            SCOPED_TRACE(name.toStdString());
+            c.setName(name);
+            const QRect text = QRect(c.name->mapTo(c.card, QPoint(0, 0)), c.name->size());
+            const QRect cross = c.cross->geometry();
+            EXPECT_LE(text.right(), cross.left()) << "the name's area reaches under the cross";
+            EXPECT_EQ(c.name->isElided(), name.size() > 2);
+        }
+    }
+    delete routed;
+    delete slot;
+}
+
+// Two inputs at 100 % each into one output peak 6 dB above one of them: the
+// output says so while its shares add up to more than 100 %.
+TEST_F(RouteFragmentTest, SummedSharesAbove100WarnOfLostHeadroom)
+{
+    DataCenter::activeMode.highRoute[2][6] = 100;
+    auto* panel = show<HighLevelRouteFragment>();
+    QLabel* warning = panel->outputColumn(6)->headroomWarning();
+    EXPECT_FALSE(warning->isVisible()) << "one input at full level is no warning";
+
+    driver.plan({panel->outputColumn(6)->zone()}, true);
+    DragDriver::grab(panel->sourceCard(3));
+    ASSERT_EQ(Mix::instance().percentage(0, 3, 6), 100);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), QStringLiteral("⚠ +6.0 dB"));
+    EXPECT_TRUE(warning->toolTip().contains(QStringLiteral("200 %"))) << warning->toolTip().toStdString();
+    EXPECT_FALSE(panel->outputColumn(5)->headroomWarning()->isVisible());
+
+    struct Step {
+        int input;
+        const char* share;
+        bool warned;
+        const char* text;
+    };
+    for (const Step& step : {Step{3, "50", true, "⚠ +3.5 dB"}, Step{2, "50", false, ""}}) {
+        SCOPED_TRACE(step.share);
+        EntryField* field = panel->routedCard(6, step.input)->percentBox()->field();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(step.share));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(warning->isVisible(), step.warned);
+        if (step.warned)
+            EXPECT_EQ(warning->text(), QString::fromUtf8(step.text));
+    }
+    EXPECT_EQ(Mix::instance().shareSum(0, 6), 100);
 }
 
 TEST_F(RouteFragmentTest, DroppingOnAnOutputRoutedAt30SetsIt100)

@@ -14,11 +14,15 @@ namespace korvell {
 // Answers the file dialogs with the paths a test chose.
 class ChosenFiles : public FileDialogs {
 public:
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { return savePath; }
-    std::optional<QString> openFile(QWidget*, const QString&) override { return openPath; }
-
     std::optional<QString> savePath;
     std::optional<QString> openPath;
+
+protected:
+    std::optional<QString> askSavePath(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return savePath;
+    }
+    std::optional<QString> askOpenPath(QWidget*, const QString&, const QStringList&) override { return openPath; }
 };
 
 // A connected host whose measurement library lives in a fresh temporary

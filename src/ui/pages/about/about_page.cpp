@@ -48,17 +48,17 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent)
     _english = new ClickButton(bilingual("ENGLISH", "英文"), this);
     _english->setOnPressed([] { LocaleSetting::setEnglish(); });
 
-    _rename = new ClickButton(bilingual("Channel Rename", "通道重命名"), this);
+    _rename = new ClickButton(bilingual("CHANNEL RENAME", "通道重命名"), this);
     _rename->setOnPressed([this] { _openRename(); });
     _role = new ClickButton(QString(), this);
-    _password = new ClickButton(bilingual("Connect Password", "设置连接密码"), this);
+    _password = new ClickButton(bilingual("CONNECT PASSWORD", "设置连接密码"), this);
     for (int i = 0; i < kReserveButtons; ++i) {
         auto* button = new CheckButton(QString(), this);
         button->setRadii(30, 30);
         button->setOnChanged([this, i](bool checked) { _reservePressed(i, checked); });
         _reserve[i] = button;
     }
-    _restore = new ClickButton(bilingual("Restore Factory Configuration", "恢复出厂设置"), this);
+    _restore = new ClickButton(bilingual("RESTORE FACTORY SETTINGS", "恢复出厂设置"), this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 24, 0, 24);
@@ -99,7 +99,7 @@ void AboutPage::_redraw()
         activation += bilingual(" (warranty expired)", "（已过保修期）");
     _activation->setText(activation);
 
-    _role->setText(Device::roleId == kNormalRole ? bilingual("Normal", "普通模式") : bilingual("Professional", "专业模式"));
+    _role->setText(Device::roleId == kNormalRole ? bilingual("NORMAL", "普通模式") : bilingual("PROFESSIONAL", "专业模式"));
     // Offline they say why they cannot run; during the download (the
     // initialisation dialog covers the page) they wait for it.
     if (ParameterView::downloaded() || !ParameterView::connected()) {

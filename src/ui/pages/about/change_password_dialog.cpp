@@ -1,33 +1,55 @@
 #include "ui/pages/about/change_password_dialog.h"
 
+#include "core/session/device_password.h"
 #include "core/session/device_session.h"
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
+#include "ui/localization/password_text.h"
 #include "ui/shell/theme.h"
-#include "ui/shell/toast.h"
 #include "ui/widgets/click_button.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 namespace korvell {
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget* host)
-    : ModalOverlay(host, {300, 200}, bilingual("Changing Password", "修改密码"))
+    : ModalOverlay(host, {320, 300}, bilingual("Changing Password", "修改密码"))
 {
+    setObjectName(QStringLiteral("changePasswordDialog"));
     setDismissible(true);
     titleLabel()->setAlignment(Qt::AlignCenter);
-    _password = _makeField(bilingual("Enter new password", "输入新密码"));
-    _confirmation = _makeField(bilingual("Confirm new password", "确认新密码"));
-    contentLayout()->addWidget(_password);
-    contentLayout()->addWidget(_confirmation);
+    auto* rule = new QLabel(PasswordText::rule(), panel());
+    rule->setObjectName(QStringLiteral("passwordRule"));
+    rule->setAlignment(Qt::AlignCenter);
+    rule->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 12px;"));
+    contentLayout()->addWidget(rule);
+    _password = _addField(bilingual("New password", "新密码"));
+    _confirmation = _addField(bilingual("Confirm new password", "确认新密码"));
+    _error = new QLabel(panel());
+    _error->setObjectName(QStringLiteral("passwordError"));
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: #FF6B5E; font-size: 12px;"));
+    _error->hide();
+    contentLayout()->addWidget(_error);
+    contentLayout()->addStretch(1);
+
+    _cancel = new ClickButton(bilingual("CANCEL", "取消"), panel());
+    _cancel->setObjectName(QStringLiteral("cancel"));
+    _cancel->setOnPressed([this] { finish(std::nullopt); });
     _ok = new ClickButton(bilingual("OK", "确定"), panel());
-    _ok->setMinimumWidth(100);
+    _ok->setObjectName(QStringLiteral("ok"));
     _ok->setOnPressed([this] { _confirm(); });
-    contentLayout()->addWidget(_ok, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    for (ClickButton* button : {_cancel, _ok}) {
+        button->setMinimumWidth(80);
+        buttons->addWidget(button);
+    }
+    contentLayout()->addLayout(buttons);
+    setConfirmKeys([this] { _ok->click(); }, [this] { _cancel->click(); });
 }
 
 void ChangePasswordDialog::open()
@@ -36,36 +58,51 @@ void ChangePasswordDialog::open()
     _password->setFocus(Qt::OtherFocusReason);
 }
 
-QLineEdit* ChangePasswordDialog::_makeField(const QString& hint)
+QLineEdit* ChangePasswordDialog::_addField(const QString& label)
 {
+    auto* caption = new QLabel(label, panel());
+    caption->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
     auto* field = new QLineEdit(panel());
-    field->setPlaceholderText(hint);
+    caption->setBuddy(field);
+    field->setAccessibleName(label);
     field->setEchoMode(QLineEdit::Password);
-    field->setMaxLength(kMaxDigits);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), field));
+    field->setMaxLength(DevicePassword::kDigits);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
     field->setAlignment(Qt::AlignCenter);
+    field->setFixedHeight(36);
     field->setContextMenuPolicy(Qt::NoContextMenu);
     // Each digit shows as the bullet "•".
     field->setStyleSheet(theme::dialogFieldStyleSheet(20));
+    contentLayout()->addWidget(caption);
+    contentLayout()->addWidget(field);
     return field;
+}
+
+void ChangePasswordDialog::_showError(const QString& text, QLineEdit* field)
+{
+    _error->setText(text);
+    _error->setVisible(!text.isEmpty());
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void ChangePasswordDialog::_confirm()
 {
-    const QString password = _password->text();
-    if (password.isEmpty() && _confirmation->text().isEmpty())
-        return;
-    if (password != _confirmation->text()) {
-        Toast::showText(bilingual("Please confirm that the passwords are the same!", "请确认密码是一致的！"));
+    const std::optional<int> number = DevicePassword::parse(_password->text().toStdString());
+    if (!number) {
+        _showError(PasswordText::notSixDigits(), _password);
         return;
     }
-    bool ok = false;
-    const int number = password.toInt(&ok);
-    if (!ok)
+    if (_confirmation->text() != _password->text()) {
+        _showError(bilingual("The two passwords are not the same. Please type the new password again in both fields.",
+                             "两次输入的密码不一致，请在两个输入框中重新输入新密码。"),
+                   _confirmation);
         return;
+    }
+    _showError(QString(), nullptr);
     // The link may have dropped while the dialog was open: the DSP would never
     // get the new password, yet the console would ask with it.
-    if (!OfflineGuard::allows(OfflineGuard::Command::PasswordChange) || !DeviceSession::instance().changePassword(number))
+    if (!OfflineGuard::allows(OfflineGuard::Command::PasswordChange) || !DeviceSession::instance().changePassword(*number))
         return;
     finish(1);
 }

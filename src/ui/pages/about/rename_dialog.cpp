@@ -38,6 +38,7 @@ RenameDialog::RenameDialog(QWidget* host) : ModalOverlay(host, {650, 390}, bilin
     _cancel->setAccessibleName(_cancel->text());
     _cancel->setOnPressed([this] {
         _forEachField([](ChannelNameField* field) { field->cancelEdit(); });
+        _restoreNames();
         finish(0);
     });
     _ok = new ClickButton(bilingual("OK", "确定"), panel());
@@ -90,12 +91,7 @@ QWidget* RenameDialog::_makeColumn(const QString& title, bool inputs)
         field->setAccessibleName(
             (inputs ? bilingual("Input channel name %1", "输入通道名称 %1") : bilingual("Output channel name %1", "输出通道名称 %1"))
                 .arg(QString::fromStdString(Device::defaultName(i))));
-        field->onSubmitted = [i, inputs](const QString& text) {
-            if (inputs)
-                DeviceSession::instance().renameInput(i, text.toStdString());
-            else
-                DeviceSession::instance().renameOutput(i, text.toStdString());
-        };
+        field->onSubmitted = [this, i, inputs](const QString& text) { _rename(inputs, i, text); };
         (inputs ? _inputs : _outputs)[i] = field;
         const int row = i / 2;
         const int place = (i % 2) * 2;
@@ -105,6 +101,32 @@ QWidget* RenameDialog::_makeColumn(const QString& title, bool inputs)
     layout->addLayout(grid);
     layout->addStretch(1);
     return column;
+}
+
+void RenameDialog::_rename(bool input, int i, const QString& text)
+{
+    const Device& device = Device::instance();
+    _namesBefore.try_emplace({input, i}, input ? device.customInputName(i) : device.customOutputName(i));
+    if (input)
+        DeviceSession::instance().renameInput(i, text.toStdString());
+    else
+        DeviceSession::instance().renameOutput(i, text.toStdString());
+}
+
+void RenameDialog::_restoreNames()
+{
+    Device& device = Device::instance();
+    for (const auto& [channel, before] : _namesBefore) {
+        const auto [input, i] = channel;
+        // A name the DSP never took (blank) is already what it was.
+        if ((input ? device.customInputName(i) : device.customOutputName(i)) == before)
+            continue;
+        if (input)
+            device.restoreInputName(i, before);
+        else
+            device.restoreOutputName(i, before);
+    }
+    _namesBefore.clear();
 }
 
 void RenameDialog::_redraw()

@@ -49,7 +49,7 @@ QString legendText(CurveOverlays::Kind kind)
 {
     switch (kind) {
     case CurveOverlays::Kind::Measured:
-        return bilingual("measured", "测量");
+        return bilingual("measured", "实测");
     case CurveOverlays::Kind::Predicted:
         return bilingual("predicted", "预测");
     case CurveOverlays::Kind::Target:

@@ -368,10 +368,10 @@ QWidget* EqualizerPage::_buildOverlayGroup()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const std::array<QString, CurveOverlays::kKindCount> texts = {
-        bilingual("MEASURED", "测量"), bilingual("PREDICTED", "预测"), bilingual("TARGET", "目标"),
+        bilingual("MEASURED", "实测"), bilingual("PREDICTED", "预测"), bilingual("TARGET", "目标"),
         bilingual("RTA", "实时分析")};
     const std::array<QString, CurveOverlays::kKindCount> names = {
-        bilingual("Show the measured response", "显示测量响应"),
+        bilingual("Show the measured response", "显示实测响应"),
         bilingual("Show the predicted response", "显示预测响应"), bilingual("Show the target", "显示目标曲线"),
         bilingual("Show the live RTA", "显示实时分析")};
     for (int kind = 0; kind < CurveOverlays::kKindCount; ++kind) {

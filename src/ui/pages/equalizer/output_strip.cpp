@@ -63,7 +63,8 @@ OutputStrip::OutputStrip(int output, std::function<void(int)> onSelect, QWidget*
     _mute->setObjectName(QStringLiteral("mute%1").arg(output));
     _mute->setFixedSize(kIconSize, kIconSize);
     _mute->setOnPressed([output] { Mute::set(output, !Mute::instance().get(output)); });
-    _solo = new IconButton(MaterialIcons::kMusicOff, kIconSize, Qt::white, this);
+    // Headphones, never crossed out: a crossed-out glyph reads as mute.
+    _solo = new IconButton(MaterialIcons::kHeadset, kIconSize, Qt::white, this);
     _solo->setObjectName(QStringLiteral("solo%1").arg(output));
     _solo->setFixedSize(kIconSize, kIconSize);
     _solo->setOnPressed([output] { Mute::setSolo(output, !Mute::instance().getSolo(output)); });
@@ -119,7 +120,6 @@ void OutputStrip::_showMute()
                             : bilingual("Mute this output", "静音此输出"));
     _mute->setAccessibleName(muted ? bilingual("Muted", "已静音") : bilingual("Mute", "静音"));
     const bool solo = mute.getSolo(_output);
-    _solo->setGlyph(solo ? MaterialIcons::kMusicNote : MaterialIcons::kMusicOff);
     _solo->setColor(solo ? kSoloed : idleColour());
     _solo->setToolTip(solo ? bilingual("Solo: click to end it; double-click plays every output",
                                        "独奏：点击结束；双击播放全部输出")

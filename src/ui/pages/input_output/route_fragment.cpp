@@ -159,6 +159,7 @@ void RouteFragment::_redrawColumn(OutputColumn* column)
         card->onShareChanged = [this, key, output](int share) { Mix::setPercentage(_design.kind, key, output, share); };
         return card;
     });
+    column->showShareSum(mix.shareSum(_design.kind, output));
     const bool outputDisabled = mix.isOutputDisabled(output);
     for (int key : routed) {
         if (auto* card = routedCard(output, key))

@@ -6,8 +6,9 @@ namespace korvell {
 
 class ClickButton;
 
-// Asks before the DSP is switched to Bluetooth slave mode, which cuts the
-// control panel and Bluetooth music. OK closes it with 1, CANCEL with 0; a click
+// Asks before the DSP is switched to Bluetooth slave mode, saying what it
+// changes (no control panel, no Bluetooth music) and how to undo it. SWITCH TO
+// SLAVE MODE (or Enter) closes it with 1, CANCEL (or Escape) with 0; a click
 // outside closes it without a result.
 class SlaveConfirmDialog : public ModalOverlay {
     Q_OBJECT

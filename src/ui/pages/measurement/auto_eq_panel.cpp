@@ -109,7 +109,7 @@ AutoEqPanel::AutoEqPanel(QWidget* parent) : QWidget(parent)
     left->addWidget(_table, 1);
     layout->addLayout(left, 2);
     _plot = new ResponsePlot(this);
-    _plot->setAccessibleName(bilingual("Measured, predicted and target", "测量、预测与目标"));
+    _plot->setAccessibleName(bilingual("Measured, predicted and target", "实测、预测与目标"));
     layout->addWidget(_plot, 3);
 
     const auto changed = [this] {
@@ -216,7 +216,7 @@ void AutoEqPanel::_show()
     const MeasurementLibrary& library = MeasurementLibrary::instance();
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))
-        curves.push_back({bilingual("Measured", "测量"), QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
+        curves.push_back({bilingual("Measured", "实测"), QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
     // With a proposal the target is drawn at its fit's level, where the
     // prediction should lie; without, where the last applied fit put it.
     std::vector<double> target = library.targetLevels(output);

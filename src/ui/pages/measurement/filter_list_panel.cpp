@@ -8,6 +8,7 @@
 #include "core/session/parameter_view.h"
 #include "core/util/bounded_file_reader.h"
 #include "ui/home/file_dialogs.h"
+#include "ui/home/suggested_file_name.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_edits.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
@@ -157,7 +158,9 @@ void FilterListPanel::_importList()
 void FilterListPanel::_exportList()
 {
     const int output = Selection::instance().output();
-    const auto path = FileDialogs::current().saveFile(this, bilingual("Export a filter list", "导出滤波器列表"), QStringLiteral("txt"));
+    const auto path = FileDialogs::current().saveFile(
+        this, bilingual("Export a filter list", "导出滤波器列表"), QStringLiteral("txt"),
+        SuggestedFileName::dated(bilingual("Filters %1", "滤波器 %1").arg(MeasurementScreenText::outputName(output))));
     if (!path)
         return;
     const std::string text =

@@ -27,8 +27,8 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
 {
     MeasurementLibrary::ensureOpen();
     setObjectName(QStringLiteral("measurementDialog"));
-    setWindowTitle(bilingual("Measurements", "测量"));
-    setAccessibleName(bilingual("Measurements", "测量"));
+    setWindowTitle(bilingual("Measurements", "测量数据"));
+    setAccessibleName(bilingual("Measurements", "测量数据"));
     // No larger than the screen has room for (a small laptop's is about 1024 x 600).
     QSize size(900, 640);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -52,7 +52,7 @@ MeasurementDialog::MeasurementDialog(QWidget* parent) : QDialog(parent)
     _tabs->setAccessibleName(bilingual("Measurement screens", "测量页面"));
     _tabs->tabBar()->setAccessibleName(bilingual("Measurement screens", "测量页面"));
     _list = new MeasurementListPanel(_tabs);
-    _tabs->addTab(_list, bilingual("MEASUREMENTS", "测量"));
+    _tabs->addTab(_list, bilingual("MEASUREMENTS", "测量数据"));
     _target = new TargetPanel(_tabs);
     _tabs->addTab(_target, bilingual("TARGET", "目标曲线"));
     _filterList = new FilterListPanel(_tabs);

@@ -5,6 +5,7 @@
 #include "core/models/selection.h"
 #include "core/preset/preset_file.h"
 #include "ui/home/file_dialogs.h"
+#include "ui/home/suggested_file_name.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/measurement/measurement_library.h"
 #include "ui/pages/measurement/measurement_screen_text.h"
@@ -175,7 +176,8 @@ bool TargetPanel::_loadUserTarget()
 
 void TargetPanel::_saveTarget()
 {
-    const auto path = FileDialogs::current().saveFile(this, bilingual("Save the target", "保存目标曲线"), QStringLiteral("csv"));
+    const auto path = FileDialogs::current().saveFile(this, bilingual("Save the target", "保存目标曲线"), QStringLiteral("csv"),
+                                                      SuggestedFileName::dated(bilingual("Target", "目标曲线")));
     if (!path)
         return;
     const std::string csv = MeasurementLibrary::instance().target().toCsv(CurveGrid::frequencies());
@@ -222,7 +224,7 @@ void TargetPanel::_show()
     _fitLevel->setHidden(!fitted || !fitted->fitLevelDb);
     std::vector<ResponsePlot::Curve> curves;
     if (const MeasurementLibrary::Entry* entry = library.entry(output))
-        curves.push_back({bilingual("Measured %1", "%1 测量").arg(MeasurementScreenText::outputName(output)),
+        curves.push_back({bilingual("Measured %1", "%1 实测").arg(MeasurementScreenText::outputName(output)),
                           QColor(0x4f, 0xc3, 0xf7), entry->sampled.levels, false});
     curves.push_back({bilingual("Target", "目标曲线"), QColor(0xff, 0xb3, 0x00), library.drawnTargetLevels(output), true});
     _plot->setCurves(std::move(curves));

@@ -173,9 +173,9 @@ QHBoxLayout* RtaPanel::_buildCommands()
 QHBoxLayout* RtaPanel::_buildCaptureRow()
 {
     auto* captureRow = new QHBoxLayout();
-    _capture = new ClickButton(bilingual("Capture as measurement for this output", "捕获为本输出的测量"), this);
+    _capture = new ClickButton(bilingual("CAPTURE AS MEASUREMENT FOR THIS OUTPUT", "捕获为本输出的测量"), this);
     _capture->setObjectName(QStringLiteral("rtaCapture"));
-    _capture->setAccessibleName(bilingual("Capture as measurement for this output", "捕获为本输出的测量"));
+    _capture->setAccessibleName(bilingual("CAPTURE AS MEASUREMENT FOR THIS OUTPUT", "捕获为本输出的测量"));
     _capture->setOnPressed([this] { _captureReading(); });
     _newSeries = new ClickButton(bilingual("NEW SERIES", "新系列"), this);
     _newSeries->setObjectName(QStringLiteral("rtaNewSeries"));

@@ -6,6 +6,7 @@
 #include "ui/widgets/editable_label.h"
 #include "ui/widgets/icon_button.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace korvell {
@@ -18,18 +19,22 @@ InputCard::InputCard(Name name, bool closable, QWidget* parent) : DragCard(paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 3, 2, 3);
     layout->setSpacing(4);
+    // A closable card's name stays clear of the cross: a long one ends in "…" before it.
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setContentsMargins(0, 0, closable ? route_colors::kCloseCrossSize - 2 : 0, 0);
+    layout->addLayout(nameRow);
     if (name == Name::Editable) {
         _editable = new EditableLabel(QString(), this);
         _editable->setFontSize(13);
         _editable->setColor(Qt::white);
         _editable->setFixedHeight(20);
-        layout->addWidget(_editable);
+        nameRow->addWidget(_editable);
     } else {
         _fixed = new FittedLabel(QString(), this);
         _fixed->setPixelSize(14);
         _fixed->setColor(Qt::white);
         _fixed->setFixedHeight(20);
-        layout->addWidget(_fixed);
+        nameRow->addWidget(_fixed);
     }
     _toggle = new PhaseToggle(this);
     layout->addWidget(_toggle, 0, Qt::AlignHCenter);

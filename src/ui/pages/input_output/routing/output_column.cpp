@@ -9,9 +9,14 @@
 #include "ui/widgets/arrow_check_button.h"
 #include "ui/widgets/editable_label.h"
 
+#include "ui/localization/bilingual.h"
+
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace korvell {
 
@@ -61,6 +66,14 @@ OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidge
     layout->addWidget(_arrow, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
+    _headroom = new QLabel(this);
+    _headroom->setObjectName(QStringLiteral("headroomWarning%1").arg(output));
+    _headroom->setAlignment(Qt::AlignCenter);
+    _headroom->setStyleSheet(QStringLiteral("color: black; background: #EFAA18; border-radius: 3px; font-size: 11px;"
+                                            " padding: 1px 2px;"));
+    _headroom->hide();
+    layout->addWidget(_headroom);
+
     _zone = new DropZone(this);
     layout->addWidget(_zone);
 }
@@ -83,6 +96,25 @@ void OutputColumn::showOutput(const QString& name, bool selected)
         _fixed->setPixelSize(size);
         _fixed->setText(name);
     }
+}
+
+void OutputColumn::showShareSum(int sum)
+{
+    _headroom->setVisible(sum > 100);
+    if (sum <= 100)
+        return;
+    // Inputs in phase add up: the peak rises by the sum's ratio to one input at full level.
+    const double rise = 20.0 * std::log10(sum / 100.0);
+    const QString db = QString::number(rise, 'f', 1);
+    _headroom->setText(QStringLiteral("⚠ +%1 dB").arg(db));
+    const QString why =
+        bilingual("The inputs routed here add up to %1 %: their peaks can be up to %2 dB louder than one input at full "
+                  "level and may clip. Lower the shares so they add up to 100 % or less.",
+                  "路由到此的输入合计 %1%：其峰值可能比单个满电平输入高出 %2 dB，可能削波。请降低比例，使合计不超过 100%。")
+            .arg(sum)
+            .arg(db);
+    _headroom->setToolTip(why);
+    _headroom->setAccessibleDescription(why);
 }
 
 bool OutputColumn::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace korvell {
 
 class ArrowCheckButton;
@@ -13,7 +15,8 @@ class EditableLabel;
 class FittedLabel;
 
 // One output of a routing panel, top to bottom: the output card (amber when the
-// output is selected) with its name, the arrow, and the output's drop zone.
+// output is selected) with its name, the arrow, a headroom warning while the
+// inputs routed here add up to more than 100 %, and the output's drop zone.
 class OutputColumn : public QWidget {
     Q_OBJECT
 
@@ -29,6 +32,9 @@ public:
     DropZone* zone() const { return _zone; }
 
     void showOutput(const QString& name, bool selected);
+    // The shares routed here added up (Mix::shareSum); above 100 the warning shows.
+    void showShareSum(int sum);
+    QLabel* headroomWarning() const { return _headroom; }
 
     // A tap on the card, or on its name.
     std::function<void()> onSelect;
@@ -47,6 +53,7 @@ private:
     FittedLabel* _fixed = nullptr;
     ArrowCheckButton* _arrow = nullptr;
     DropZone* _zone = nullptr;
+    QLabel* _headroom = nullptr;
 };
 
 } // namespace korvell

@@ -12,7 +12,7 @@ constexpr char16_t kCloseGlyph = 0xe5cd; // Material "close"
 IconButton* makeCloseCross(QWidget* parent)
 {
     auto* cross = new IconButton(kCloseGlyph, 11, onCard(), parent);
-    cross->setFixedSize(14, 14);
+    cross->setFixedSize(kCloseCrossSize, kCloseCrossSize);
     cross->setToolTip(bilingual("Remove", "移除"));
     return cross;
 }

@@ -29,7 +29,11 @@ RoutedCard::RoutedCard(QWidget* parent) : DragCard(parent)
     _name = new FittedLabel(QString(), this);
     _name->setPixelSize(14);
     _name->setColor(Qt::black);
-    layout->addWidget(_name);
+    // The name stays clear of the cross: a long one ends in "…" before it.
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setContentsMargins(2, 0, route_colors::kCloseCrossSize, 0);
+    nameRow->addWidget(_name);
+    layout->addLayout(nameRow);
     _percent = new PercentBox(this);
     // Three digits need less than the box's usual field; so the box fits the card beside its buttons.
     _percent->field()->setFixedWidth(kFieldWidth);
