@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test --parallel "$jobs"
 rm -rf build/fuzz/test-seeds
 KORVELL_FUZZ_SEEDS="$PWD/build/fuzz/test-seeds" QT_QPA_PLATFORM=offscreen \
