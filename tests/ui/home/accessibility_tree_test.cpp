@@ -32,6 +32,7 @@
 #include "ui/home/write_mode_dialog.h"
 #include "ui/pages/about/about_page.h"
 #include "ui/pages/about/change_password_dialog.h"
+#include "ui/pages/about/licence_dialog.h"
 #include "ui/pages/about/rename_dialog.h"
 #include "ui/pages/about/restore_dialog.h"
 #include "ui/pages/equalizer/equalizer_page.h"
@@ -303,6 +304,10 @@ TEST_P(AccessibilityTreeTest, OfflineEveryPageAndDialogNamesEachControl)
     ASSERT_NE(scan, nullptr);
     ASSERT_EQ(scan->list()->count(), 1) << "the scan list is walked with an entry";
     expectOverlayNamed(scan, "device dialog");
+
+    showPage(3);
+    click(qobject_cast<AboutPage*>(home->page(3))->licencesButton());
+    expectOverlayNamed(openOverlay<LicenceDialog>(), "licence dialog");
 
     showPage(1);
     auto* equalizer = qobject_cast<EqualizerPage*>(home->page(1));
