@@ -49,7 +49,7 @@
 #include "ui/widgets/gain_box.h"
 #include "ui/home/selector_box.h"
 
-#include "home_fixture.h"
+#include "virtual_dsp_home_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -174,80 +174,22 @@ std::string listed(const std::vector<std::string>& faults)
     return all;
 }
 
-class AccessibilityTreeTest : public ::testing::TestWithParam<AppLocalizations::Form> {
+class AccessibilityTreeTest : public testing::VirtualDspHomeFixture,
+                              public ::testing::WithParamInterface<AppLocalizations::Form> {
 protected:
     void SetUp() override
     {
         AppLocalizations::setActive(GetParam());
-        Scheduler::setCurrent(&clock);
-        resetHost();
-        Bluetooth::available = true;
-        Device::instance();
-        FileDialogs::setCurrent(&files);
-        MyHomePage::forgetRememberedPage();
-        Toast::clearLastText();
-        window = std::make_unique<QWidget>();
-        window->resize(1400, 760);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        home = new MyHomePage(QStringLiteral("KORVELL"), window.get());
-        layout->addWidget(home);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void TearDown() override
-    {
-        DeviceVerification::abandon();
-        window.reset();
-        QApplication::processEvents();
-        BluetoothLECommunicator::instance().disconnect();
-        clock.runUntilIdle();
-        resetHost();
-        BluetoothLE::setPlatformChannel(nullptr);
-        dsp.reset();
-        FileDialogs::setCurrent(nullptr);
-        MyHomePage::forgetRememberedPage();
-        AppLocalizations::setActive(AppLocalizations::Form::English);
-        Scheduler::setCurrent(nullptr);
-    }
-
-    static void resetHost()
-    {
-        KeyedDebouncer::cancelAllPending();
-        DataCenter::restoreDefaults();
-        Selection::reset();
-        MessageCenter::clearBuffer();
-        ReportApplier::instance().reset();
-        BluetoothLECommunicator::instance().reset();
-    }
-
-    void makeDevice(VirtualDspSettings settings = {})
-    {
-        dsp = std::make_unique<VirtualDspChannel>(std::move(settings), VirtualDspState{});
-        BluetoothLE::setPlatformChannel(dsp.get());
+        VirtualDspHomeFixture::SetUp();
     }
 
     void connect()
     {
-        BluetoothLECommunicator::instance().connect(dsp->device().settings().deviceId);
+        BluetoothLECommunicator::instance().connect(device().settings().deviceId);
         clock.advance(std::chrono::milliseconds(50));
         TopicBus::instance().publish(topics::kDownloadStarted, 0);
-        clock.runUntilIdle();
-        QApplication::processEvents();
+        settle();
     }
-
-    template <typename T>
-    T* openOverlay() const
-    {
-        QApplication::processEvents();
-        for (ModalOverlay* overlay : ModalOverlay::openOverlays(window.get()))
-            if (auto* typed = qobject_cast<T*>(overlay))
-                return typed;
-        return nullptr;
-    }
-
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
     void showPage(int page)
     {
@@ -284,14 +226,20 @@ protected:
         overlay->finish(std::nullopt);
         QApplication::processEvents();
     }
-
-    ManualClock clock;
-    std::unique_ptr<VirtualDspChannel> dsp;
-    testing::ScriptedFileDialogs files;
-    std::unique_ptr<QWidget> window;
-    MyHomePage* home = nullptr;
-    ConsoleCapture console;
 };
+
+// VERIFY's answer with differences in the mutes of the given outputs.
+DeviceVerification::Result mutesDiffer(const std::vector<int>& outputs)
+{
+    DeviceVerification::Result result;
+    result.outcome = DeviceVerification::Outcome::Differs;
+    result.device = DeviceParameterSet::fromStore();
+    for (const int output : outputs) {
+        result.device.mutes[static_cast<std::size_t>(output)] = 1;
+        result.differences.push_back({-1, ParameterId{Parameter::Mute, output}, 0, 1});
+    }
+    return result;
+}
 
 TEST_P(AccessibilityTreeTest, OfflineEveryPageAndDialogNamesEachControl)
 {
@@ -351,12 +299,7 @@ TEST_P(AccessibilityTreeTest, ConnectedEveryPageAndDialogNamesEachControl)
 
     auto* verify = new VerifyDialog(home);
     verify->open();
-    DeviceVerification::Result result;
-    result.outcome = DeviceVerification::Outcome::Differs;
-    result.device = DeviceParameterSet::fromStore();
-    result.device.mutes[3] = 1;
-    result.differences = {{-1, ParameterId{Parameter::Mute, 3}, 0, 1}};
-    verify->showResult(result);
+    verify->showResult(mutesDiffer({3}));
     expectOverlayNamed(verify, "verify dialog");
 }
 
@@ -457,13 +400,7 @@ TEST_P(AccessibilityTreeTest, VerifyStatusReadsItsResult)
 {
     auto* verify = new VerifyDialog(home);
     verify->open();
-    DeviceVerification::Result result;
-    result.outcome = DeviceVerification::Outcome::Differs;
-    result.device = DeviceParameterSet::fromStore();
-    result.device.mutes[3] = 1;
-    result.device.mutes[4] = 1;
-    result.differences = {{-1, ParameterId{Parameter::Mute, 3}, 0, 1}, {-1, ParameterId{Parameter::Mute, 4}, 0, 1}};
-    verify->showResult(result);
+    verify->showResult(mutesDiffer({3, 4}));
     auto* status = verify->findChild<QLabel*>(QStringLiteral("verifyStatus"));
     ASSERT_NE(status, nullptr);
     const QString read = QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name);
