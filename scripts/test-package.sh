@@ -3,7 +3,8 @@
 # an existing build (default build/test, as scripts/test.sh leaves it), makes a
 # minimal Debian of the host's release with debootstrap, installs the package
 # there with apt (dependencies only from the package's own Depends), starts
-# `korvell --virtual-dsp` on an Xvfb display and waits for its window, and runs
+# `korvell --virtual-dsp` on an Xvfb display and waits for its window, checks
+# that the third-party notices were installed, and runs
 # both programs' --help/--version. The pristine system and the downloaded
 # packages are cached under build/package, so a rerun skips the downloads.
 #   scripts/test-package.sh [BUILD_DIR]
@@ -91,6 +92,12 @@ for file in /usr/bin/korvell /usr/bin/korvell-preset /usr/share/applications/org
             /usr/share/icons/hicolor/256x256/apps/org.korvell.korvell.png; do
   [ -f "$system$file" ] || { echo "the package did not install $file" >&2; exit 1; }
 done
+# The third-party notices, each as the source tree has it, and the package's copyright file.
+notices=/usr/share/doc/korvell/licenses
+for file in $(cd packaging/notices && find . -type f | sort); do
+  cmp -s "packaging/notices/$file" "$system$notices/$file" || { echo "the package lacks the notice $notices/${file#./}" >&2; exit 1; }
+done
+cmp -s packaging/notices/README.txt "$system/usr/share/doc/korvell/copyright" || { echo "the package has no copyright file" >&2; exit 1; }
 desktop-file-validate "$system/usr/share/applications/org.korvell.korvell.desktop"
 appstreamcli validate --no-net "$system/usr/share/metainfo/org.korvell.korvell.metainfo.xml"
 

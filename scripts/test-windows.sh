@@ -52,5 +52,12 @@ wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir "$out/build" --output-on-failure --parallel "$jobs"
 
 scripts/tool-checks.sh "$out/build/tools/korvell-preset/korvell-preset.exe" wine
+
+# The Windows layout ships the third-party notices beside the programs.
+rm -rf "$out/install"
+cmake --install "$out/build" --prefix "$out/install" >/dev/null
+for file in $(cd packaging/notices && find . -type f | sort); do
+  cmp -s "packaging/notices/$file" "$out/install/licenses/$file" || { echo "the Windows layout lacks licenses/${file#./}" >&2; exit 1; }
+done
 wineserver -k || true
 echo "Windows build and checks passed"

@@ -9,6 +9,7 @@
 #include "core/util/console.h"
 #include "core/util/start_up_heap.h"
 #include "ui/shell/application_style.h"
+#include "ui/shell/idle_console_flush.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/quit_when_shown.h"
 
@@ -72,6 +73,8 @@ int main(int argc, char* argv[])
 {
     if (answerQuestion(argc, argv))
         return 0;
+    // A crash or a kill still writes out the console lines that explain it.
+    korvell::flushConsoleOnAbnormalEnd();
     // Before the first window object: the start-up's heap in huge pages.
     korvell::reserveStartUpHeap(std::size_t{32} << 20);
 
@@ -88,6 +91,9 @@ int main(int argc, char* argv[])
     // notification of the link.
     korvell::setConsoleVerbose(QApplication::arguments().contains(QStringLiteral("--verbose")) ||
                                qEnvironmentVariableIntValue("KORVELL_VERBOSE") != 0);
+
+    // Held console lines go out whenever the event loop has nothing to do.
+    korvell::IdleConsoleFlush idleConsoleFlush;
 
     korvell::QtScheduler scheduler;
     korvell::Scheduler::setCurrent(&scheduler);

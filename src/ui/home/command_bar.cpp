@@ -72,9 +72,11 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent)
     _source = new SelectorBox(this);
     _source->setObjectName(QStringLiteral("sourceSelector"));
     _source->setEntries(sourceNames());
+    _source->setAccessibleName(bilingual("Input source", "输入源"));
     _mode = new SelectorBox(this);
     _mode->setObjectName(QStringLiteral("modeSelector"));
     _mode->setEntries(modeNames());
+    _mode->setAccessibleName(bilingual("Working mode", "当前模式"));
     _write = new ClickButton(bilingual("WRITE", "写入DSP"), this);
     _write->setObjectName(QStringLiteral("writeButton"));
     _write->setMinimumWidth(90);

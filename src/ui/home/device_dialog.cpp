@@ -162,6 +162,7 @@ DeviceDialog::DeviceDialog(QWidget* host)
 
     _list = new QListWidget(panel());
     _list->setObjectName(QStringLiteral("deviceList"));
+    _list->setAccessibleName(bilingual("Devices found", "找到的设备"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #include "ui/home/selector_box.h"
 
+#include "ui/widgets/combo_box_accessible.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/pill_button.h"
 
@@ -13,6 +14,7 @@ namespace korvell {
 
 SelectorBox::SelectorBox(QWidget* parent) : QComboBox(parent)
 {
+    ComboBoxAccessible::install();
     _model = new QStandardItemModel(this);
     setModel(_model);
     setView(new QListView(this)); // lets the style sheet colour the entries

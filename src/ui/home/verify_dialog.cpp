@@ -49,7 +49,7 @@ VerifyDialog::VerifyDialog(QWidget* host, Purpose purpose)
     _status = new QLabel(bilingual("Reading the device's settings\u2026", "正在读取设备参数\u2026"), panel());
     _status->setObjectName(QStringLiteral("verifyStatus"));
     _status->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
-    _status->setAccessibleName(bilingual("Verification status", "核对状态"));
+    // No fixed accessible name: the label's text, the result, is what is read.
     contentLayout()->addWidget(_status);
 
     _bar = new QProgressBar(panel());

@@ -1,6 +1,7 @@
 #include "ui/shell/application_style.h"
 
 #include "ui/shell/theme.h"
+#include "ui/widgets/combo_box_accessible.h"
 #include "ui/widgets/material_icons.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ namespace korvell {
 void applyApplicationStyle(QApplication& app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Every drop-down is read by its purpose, its entry as the value.
+    ComboBoxAccessible::install();
 
     QPalette palette;
     palette.setColor(QPalette::Window, theme::background());

@@ -1,5 +1,6 @@
 #include "ui/widgets/numeric_entry_box.h"
 
+#include "ui/localization/bilingual.h"
 #include "ui/widgets/entry_field.h"
 #include "ui/widgets/focus_traversal.h"
 #include "ui/widgets/icon_button.h"
@@ -106,6 +107,15 @@ void NumericEntryBox::buildField(UnitPlacement placement, const QString& unit, b
     if (_unitLabel && placement == UnitPlacement::Below)
         column->addWidget(_unitLabel);
     showValue();
+}
+
+void NumericEntryBox::setPurpose(const QString& what)
+{
+    _field->setAccessibleName(what);
+    if (_minus)
+        _minus->setAccessibleName(bilingual("%1, step down", "%1，减小").arg(what));
+    if (_plus)
+        _plus->setAccessibleName(bilingual("%1, step up", "%1，增大").arg(what));
 }
 
 QString NumericEntryBox::text() const { return _field->text(); }

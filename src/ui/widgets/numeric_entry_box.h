@@ -62,6 +62,11 @@ public:
     double value() const { return _value; }
     void setOnChanged(std::function<void(double)> onChanged) { _onChanged = std::move(onChanged); }
 
+    // Names the box for assistive technology by what it sets and for which
+    // (e.g. "Gain, band 12, Tweeter L"): the field carries the name, its value
+    // stays the value, and the step buttons say which way they step.
+    void setPurpose(const QString& what);
+
     const Range& range() const { return _range; }
     EntryField* field() const { return _field; }
     QString text() const;

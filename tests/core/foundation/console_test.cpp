@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +52,68 @@ TEST(Console, NoLineIsLostWhenThePipedProgramEnds)
                 << lines << " lines, ending " << static_cast<int>(ending);
         }
     }
+}
+
+// A program that ends abnormally: the held lines that explain it still reach the
+// pipe, and the program ends as it would have without them (by the signal, or
+// through a sanitizer's report).
+TEST(Console, AbnormalEndsWriteOutTheHeldLines)
+{
+    const struct {
+        const char* what;
+        void (*end)();
+    } endings[] = {
+        {"segmentation fault", [] { std::raise(SIGSEGV); }},
+        {"abort", [] { std::abort(); }},
+        {"bus error", [] { std::raise(SIGBUS); }},
+        {"illegal instruction", [] { std::raise(SIGILL); }},
+        {"arithmetic error", [] { std::raise(SIGFPE); }},
+        {"kill", [] { std::raise(SIGTERM); }},
+        {"interrupt", [] { std::raise(SIGINT); }},
+    };
+    for (const auto& ending : endings) {
+        const auto run = [&](bool flushOnEnd, int& status) {
+            return outputOfChild(
+                [&] {
+                    if (flushOnEnd)
+                        flushConsoleOnAbnormalEnd();
+                    for (int i = 0; i < 3; ++i)
+                        consoleLine("line " + std::to_string(i));
+                    ending.end();
+                },
+                &status);
+        };
+        int unprotected = 0;
+        EXPECT_EQ(run(false, unprotected), "") << ending.what << ": the lines were held";
+        int status = 0;
+        EXPECT_EQ(run(true, status), expectedLines(3)) << ending.what;
+        EXPECT_EQ(status, unprotected) << ending.what;
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ending.what;
+    }
+}
+
+// Lines wait until they are written out together; a line longer than the
+// buffer passes whole and in its place.
+TEST(Console, LinesAreHeldUntilWrittenOutInOrder)
+{
+    const std::string longLine(200000, 'x');
+    const std::string output = outputOfChild([&] {
+        consoleLine("first");
+        consoleLine(longLine);
+        consoleLine("last");
+        flushConsole();
+        ::_exit(0);
+    });
+    EXPECT_EQ(output, "first\n" + longLine + "\nlast\n");
+
+    const std::string after = outputOfChild([] {
+        consoleLine("a");
+        const std::size_t held = consoleHeldBytes();
+        flushConsole();
+        consoleLine(held == 2 && consoleHeldBytes() == 0 ? "held, then written" : "not held");
+        flushConsole();
+    });
+    EXPECT_EQ(after, "a\nheld, then written\n");
 }
 
 #endif

@@ -8,6 +8,7 @@
 #include "ui/home/offline_guard.h"
 #include "ui/localization/bilingual.h"
 #include "ui/pages/about/change_password_dialog.h"
+#include "ui/pages/about/licence_dialog.h"
 #include "ui/pages/about/rename_dialog.h"
 #include "ui/pages/about/restore_dialog.h"
 #include "ui/shell/toast.h"
@@ -47,6 +48,10 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent)
     _chinese->setOnPressed([] { LocaleSetting::setChinese(); });
     _english = new ClickButton(bilingual("ENGLISH", "英文"), this);
     _english->setOnPressed([] { LocaleSetting::setEnglish(); });
+    _licences = new ClickButton(bilingual("LICENCES", "许可证"), this);
+    _licences->setObjectName(QStringLiteral("licencesButton"));
+    _licences->setAccessibleName(bilingual("Third-party software and licences", "第三方软件及许可证"));
+    _licences->setOnPressed([this] { _openLicences(); });
 
     _rename = new ClickButton(bilingual("CHANNEL RENAME", "通道重命名"), this);
     _rename->setOnPressed([this] { _openRename(); });
@@ -63,7 +68,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 24, 0, 24);
     layout->addStretch(1);
-    layout->addWidget(_makeColumn({_version, _model, _firmware, _activation, _chinese, _english}));
+    layout->addWidget(_makeColumn({_version, _model, _firmware, _activation, _chinese, _english, _licences}));
     layout->addStretch(1);
     layout->addWidget(
         _makeColumn({_rename, _role, _password, _reserve[0], _reserve[1], _reserve[2], _restore}));
@@ -144,6 +149,8 @@ void AboutPage::_openPassword()
     });
     dialog->open();
 }
+
+void AboutPage::_openLicences() { (new LicenceDialog(this))->open(); }
 
 void AboutPage::_openRestore()
 {

@@ -13,7 +13,8 @@ class ClickButton;
 class LabelButton;
 
 // What the console knows about itself and the DSP (version, model, firmware,
-// activation date with the warranty note), the language switch, and the device
+// activation date with the warranty note), the language switch, the licences
+// of the third-party software it is built with, and the device
 // settings: channel renaming, the connect password, the three reserve buttons
 // the DSP names, and the factory restore. Redrawn whenever Device notifies.
 class AboutPage : public QWidget {
@@ -30,6 +31,7 @@ public:
     LabelButton* activationLabel() const { return _activation; }
     ClickButton* chineseButton() const { return _chinese; }
     ClickButton* englishButton() const { return _english; }
+    ClickButton* licencesButton() const { return _licences; }
     ClickButton* renameButton() const { return _rename; }
     ClickButton* roleButton() const { return _role; }
     ClickButton* passwordButton() const { return _password; }
@@ -43,6 +45,7 @@ private:
     void _openRename();
     void _openPassword();
     void _openRestore();
+    void _openLicences();
 
     LabelButton* _version = nullptr;
     LabelButton* _model = nullptr;
@@ -50,6 +53,7 @@ private:
     LabelButton* _activation = nullptr;
     ClickButton* _chinese = nullptr;
     ClickButton* _english = nullptr;
+    ClickButton* _licences = nullptr;
     ClickButton* _rename = nullptr;
     ClickButton* _role = nullptr;
     ClickButton* _password = nullptr;

@@ -221,6 +221,12 @@ void DelayPhasePage::_showNames()
         const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, kNameWidth);
         label->setText(shown);
         label->setToolTip(shown == name ? QString() : name);
+        // What and which for assistive technology; the values stay the controls' values.
+        const Row& row = _rows[static_cast<std::size_t>(output)];
+        row.group->setAccessibleName(bilingual("Group, %1", "编组，%1").arg(name));
+        row.delay->setPurpose(bilingual("Delay, %1", "延时，%1").arg(name));
+        row.delay->distanceField()->setAccessibleName(bilingual("Distance, %1", "距离，%1").arg(name));
+        row.phase->setAccessibleName(bilingual("Phase inverted, %1", "反相，%1").arg(name));
     }
     _showGroups();
 }

@@ -141,6 +141,7 @@ EqualizerPage::EqualizerPage(QWidget* parent) : QWidget(parent)
     // Every new spectrum of the analyser (about 23 a second) redraws the curve.
     _rtaListener = LiveRta::instance().addListener([this] { _curve->update(); });
     _selectionListener = Selection::instance().addListener([this] { _showLink(); });
+    _namesListener = Device::instance().addListener([this] { _nameControls(); });
 
     _showLink();
     _showBands();
@@ -565,6 +566,26 @@ void EqualizerPage::_showLink()
     const auto edited = Selection::instance().outputs();
     for (OutputStrip* strip : _strips)
         strip->setEdited(std::find(edited.begin(), edited.end(), strip->output()) != edited.end());
+    _nameControls();
+}
+
+void EqualizerPage::_nameControls()
+{
+    const QString output = QString::fromStdString(Device::instance().outputName(Selection::instance().output()));
+    if (output == _namedOutput && !_namedOutput.isNull())
+        return;
+    _namedOutput = output;
+    for (int band = 0; band < kBandCount; ++band) {
+        const auto index = static_cast<std::size_t>(band);
+        _gains[index]->setPurpose(bilingual("Gain, band %1, %2", "增益，频段 %1，%2").arg(band + 1).arg(output));
+        _frequencies[index]->setPurpose(
+            bilingual("Frequency, band %1, %2", "频率，频段 %1，%2").arg(band + 1).arg(output));
+        _qValues[index]->setPurpose(bilingual("Q, band %1, %2", "Q值，频段 %1，%2").arg(band + 1).arg(output));
+    }
+    _highFrequency->setPurpose(bilingual("HPF frequency, %1", "高通滤波器频率，%1").arg(output));
+    _lowFrequency->setPurpose(bilingual("LPF frequency, %1", "低通滤波器频率，%1").arg(output));
+    _highSlope->setAccessibleName(bilingual("HPF slope, %1", "高通滤波器斜率，%1").arg(output));
+    _lowSlope->setAccessibleName(bilingual("LPF slope, %1", "低通滤波器斜率，%1").arg(output));
 }
 
 void EqualizerPage::_showBands(int changedBand)

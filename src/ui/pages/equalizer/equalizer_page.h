@@ -111,6 +111,9 @@ private:
     // Every band column, or only changedBand's (0..35).
     void _showBands(int changedBand = -1);
     void _showCrossOver();
+    // Names the band and filter controls for assistive technology after the
+    // edited output ("Gain, band 12, Tweeter L").
+    void _nameControls();
 
     CheckButton* _linked = nullptr;
     QLabel* _volume = nullptr;
@@ -134,6 +137,8 @@ private:
     QWidget* _crossOverBar = nullptr;
     std::vector<QLabel*> _foldingWords;
 
+    QString _namedOutput; // the output name the controls carry now
+    ListenerHandle _namesListener;
     ListenerHandle _equalizerListener;
     ListenerHandle _crossOverListener;
     ListenerHandle _volumeListener;

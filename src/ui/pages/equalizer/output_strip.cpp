@@ -62,12 +62,22 @@ OutputStrip::OutputStrip(int output, std::function<void(int)> onSelect, QWidget*
     _mute = new IconButton(MaterialIcons::kVolumeUp, kIconSize, Qt::white, this);
     _mute->setObjectName(QStringLiteral("mute%1").arg(output));
     _mute->setFixedSize(kIconSize, kIconSize);
-    _mute->setOnPressed([output] { Mute::set(output, !Mute::instance().get(output)); });
+    // The press toggled the checked state itself: the store's state is shown again.
+    _mute->setOnPressed([this, output] {
+        Mute::set(output, !Mute::instance().get(output));
+        _showMute();
+    });
+    // Checkable, so assistive technology reads muted and solo as the buttons' state.
+    _mute->setCheckable(true);
     // Headphones, never crossed out: a crossed-out glyph reads as mute.
     _solo = new IconButton(MaterialIcons::kHeadset, kIconSize, Qt::white, this);
     _solo->setObjectName(QStringLiteral("solo%1").arg(output));
     _solo->setFixedSize(kIconSize, kIconSize);
-    _solo->setOnPressed([output] { Mute::setSolo(output, !Mute::instance().getSolo(output)); });
+    _solo->setOnPressed([this, output] {
+        Mute::setSolo(output, !Mute::instance().getSolo(output));
+        _showMute();
+    });
+    _solo->setCheckable(true);
     // The second press of a double tap plays every output instead of toggling solo again.
     _solo->installEventFilter(this);
     switches->addWidget(_mute);
@@ -98,7 +108,11 @@ void OutputStrip::_showName()
     // Every chip of the row at the size that fits the longest name.
     const int size = RowTextSize::fitting(_chip->font(), RowTextSize::outputNames(), _chip->textRoom(),
                                           OutputChip::kTextPixelSize, OutputChip::kSmallestTextPixelSize);
-    _chip->setName(QString::fromStdString(Device::instance().outputName(_output)), size);
+    const QString name = QString::fromStdString(Device::instance().outputName(_output));
+    _chip->setName(name, size);
+    _volume->setPurpose(bilingual("Volume, %1", "音量，%1").arg(name));
+    _mute->setAccessibleName(bilingual("Mute, %1", "静音，%1").arg(name));
+    _solo->setAccessibleName(bilingual("Solo, %1", "独奏，%1").arg(name));
 }
 
 void OutputStrip::resizeEvent(QResizeEvent* event)
@@ -118,14 +132,14 @@ void OutputStrip::_showMute()
     _mute->setColor(muted ? kMuted : kPlaying);
     _mute->setToolTip(muted ? bilingual("Muted: click to play this output", "已静音：点击恢复此输出")
                             : bilingual("Mute this output", "静音此输出"));
-    _mute->setAccessibleName(muted ? bilingual("Muted", "已静音") : bilingual("Mute", "静音"));
+    _mute->setChecked(muted);
     const bool solo = mute.getSolo(_output);
     _solo->setColor(solo ? kSoloed : idleColour());
     _solo->setToolTip(solo ? bilingual("Solo: click to end it; double-click plays every output",
                                        "独奏：点击结束；双击播放全部输出")
                            : bilingual("Solo: play only this output; double-click plays every output",
                                        "独奏：只播放此输出；双击播放全部输出"));
-    _solo->setAccessibleName(solo ? bilingual("Solo on", "独奏中") : bilingual("Solo", "独奏"));
+    _solo->setChecked(solo);
 }
 
 } // namespace korvell

@@ -2,6 +2,7 @@
 
 #include "core/models/frequency_mix.h"
 #include "ui/localization/bilingual.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/rich_slider.h"
 #include "ui/widgets/rounded_check_button.h"
 
@@ -27,6 +28,7 @@ FrequencyMixDialog::FrequencyMixDialog(QWidget* host) : ModalOverlay(host, {332,
     QVBoxLayout* layout = contentLayout();
     _switch = new RoundedCheckButton(60, panel());
     _switch->setOnChanged([](bool on) { FrequencyMix::turn(on); });
+    _switch->setAccessibleName(bilingual("Front/rear frequency mixing", "前后频率混合"));
     layout->addWidget(_switch, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(makeLabel(QStringLiteral("FL/FR"), panel()));
@@ -36,6 +38,10 @@ FrequencyMixDialog::FrequencyMixDialog(QWidget* host) : ModalOverlay(host, {332,
     layout->addWidget(makeLabel(QStringLiteral("RL/RR"), panel()));
     _rear = new RichSlider(panel());
     _rear->setOnChanged([](double value) { FrequencyMix::setRear(value); });
+    _front->minusButton()->setAccessibleName(bilingual("Front mix FL/FR, step down", "前混频 FL/FR，减小"));
+    _front->plusButton()->setAccessibleName(bilingual("Front mix FL/FR, step up", "前混频 FL/FR，增大"));
+    _rear->minusButton()->setAccessibleName(bilingual("Rear mix RL/RR, step down", "后混频 RL/RR，减小"));
+    _rear->plusButton()->setAccessibleName(bilingual("Rear mix RL/RR, step up", "后混频 RL/RR，增大"));
     layout->addWidget(_rear);
     layout->addStretch(1);
     _listener = FrequencyMix::instance().addListener([this] { _redraw(); });

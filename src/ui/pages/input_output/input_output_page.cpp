@@ -148,6 +148,7 @@ QWidget* InputOutputPage::_makeBottomBand()
     connect(_slave, &QCheckBox::clicked, this, [this](bool ticked) { _slaveClicked(ticked); });
     _master = new InputOutputBox(-30, 5, QStringLiteral("dB"), band);
     _master->setFixedWidth(100);
+    _master->setPurpose(bilingual("Master volume", "总音量"));
     _master->setOnChanged([](double value) { Volume::setMaster(value); });
 
     _noiseOn = makeCheckBox(bilingual("NOISE GATE", "噪声门"), band);
@@ -158,10 +159,12 @@ QWidget* InputOutputPage::_makeBottomBand()
     _threshold = new InputOutputBox(-90, -50, QStringLiteral("dB"), band);
     _threshold->setToolTip(bilingual("Noise gate threshold", "噪声门阈值"));
     _threshold->setFixedWidth(100);
+    _threshold->setPurpose(bilingual("Noise gate threshold", "噪声门阈值"));
     _threshold->setOnChanged([this](double value) { Noise::setValue(_tab, value); });
     _time = new InputOutputBox(1, 20, QStringLiteral("s"), band);
     _time->setToolTip(bilingual("Noise gate time", "噪声门时间"));
     _time->setFixedWidth(100);
+    _time->setPurpose(bilingual("Noise gate time", "噪声门时间"));
     _time->setOnChanged([this](double value) { Noise::setTime(_tab, value); });
     _standby = makeCheckBox(bilingual("STANDBY", "待机"), band);
     _standby->setToolTip(bilingual("Standby: the DSP sleeps when these inputs stay silent",

@@ -4,11 +4,13 @@
 #include "core/models/mix.h"
 #include "core/session/parameter_view.h"
 #include "ui/home/offline_guard.h"
+#include "ui/localization/bilingual.h"
 #include "ui/pages/input_output/routing/input_card.h"
 #include "ui/pages/input_output/routing/phase_toggle.h"
 #include "ui/widgets/editable_label.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace korvell {
@@ -36,6 +38,8 @@ void InputRouteFragment::buildSources(QVBoxLayout* layout)
         card->onDragEnded = [this] { _dragMoved(false); };
         card->phaseToggle()->onToggled = [this, input](bool inverted) { Mix::setPhase(kind(), input, inverted); };
         if (renamable) {
+            card->editableName()->editor()->setAccessibleName(
+                bilingual("Name of input %1", "输入 %1 的名称").arg(input + 1));
             card->editableName()->setOnSubmitted([this, input](const QString& text) {
                 // The name is the DSP's: offline it is refused with the reason.
                 if (OfflineGuard::allows(OfflineGuard::Command::Rename))

@@ -125,6 +125,11 @@ void MixFragment::redrawSources()
         }
         InputCard* card = entry->slotCard();
         card->setName(inputName(input));
+        // A slot may hold an input that is also listed below: the slot names its controls.
+        card->phaseToggle()->setAccessibleName(
+            bilingual("Phase inverted, mix slot %1 (%2)", "反相，混频槽 %1（%2）").arg(slot + 1).arg(inputName(input)));
+        card->closeCross()->setAccessibleName(
+            bilingual("Free mix slot %1 (%2)", "清空混频槽 %1（%2）").arg(slot + 1).arg(inputName(input)));
         card->setPayload(mix.indexOfMix(input));
         card->setState(mix.phase(Mix::kMixSlots, slot), ParameterView::routingEnabled());
         entry->showOccupied();

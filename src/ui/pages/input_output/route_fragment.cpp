@@ -12,6 +12,8 @@
 #include "ui/pages/input_output/routing/output_column.h"
 #include "ui/pages/input_output/routing/route_colors.h"
 #include "ui/pages/input_output/routing/routed_card.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/percent_box.h"
 #include "ui/widgets/editable_label.h"
 
 #include <QHBoxLayout>
@@ -161,10 +163,16 @@ void RouteFragment::_redrawColumn(OutputColumn* column)
     });
     column->showShareSum(mix.shareSum(_design.kind, output));
     const bool outputDisabled = mix.isOutputDisabled(output);
+    const QString outputName = QString::fromStdString(Device::instance().outputName(output));
     for (int key : routed) {
-        if (auto* card = routedCard(output, key))
-            card->showRoute(routedName(key), mix.percentage(_design.kind, key, output), outputDisabled,
-                            ParameterView::routingEnabled());
+        RoutedCard* card = routedCard(output, key);
+        if (!card)
+            continue;
+        const QString input = routedName(key);
+        card->showRoute(input, mix.percentage(_design.kind, key, output), outputDisabled,
+                        ParameterView::routingEnabled());
+        card->percentBox()->setPurpose(bilingual("Share of %1 in %2", "%2 中 %1 的比例").arg(input, outputName));
+        card->closeCross()->setAccessibleName(bilingual("Take %1 off %2", "从 %2 移除 %1").arg(input, outputName));
     }
 }
 

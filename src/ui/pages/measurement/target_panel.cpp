@@ -48,7 +48,7 @@ TargetPanel::TargetPanel(QWidget* parent) : QWidget(parent)
     auto* form = new QFormLayout();
     _kind = new QComboBox(this);
     _kind->setObjectName(QStringLiteral("targetKind"));
-    _kind->setAccessibleName(bilingual("Target", "目标曲线"));
+    _kind->setAccessibleName(bilingual("Target curve", "目标曲线类型"));
     _kind->addItem(bilingual("Flat", "平直"), Flat);
     _kind->addItem(bilingual("House curve", "车内目标曲线"), House);
     _kind->addItem(bilingual("User target (CSV)", "自定义目标（CSV）"), User);

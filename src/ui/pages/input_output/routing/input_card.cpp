@@ -1,5 +1,6 @@
 #include "ui/pages/input_output/routing/input_card.h"
 
+#include "ui/localization/bilingual.h"
 #include "ui/pages/input_output/routing/fitted_label.h"
 #include "ui/pages/input_output/routing/phase_toggle.h"
 #include "ui/pages/input_output/routing/route_colors.h"
@@ -47,6 +48,9 @@ InputCard::InputCard(Name name, bool closable, QWidget* parent) : DragCard(paren
 
 void InputCard::setName(const QString& name)
 {
+    _toggle->setAccessibleName(bilingual("Phase inverted, %1", "反相，%1").arg(name));
+    if (_cross)
+        _cross->setAccessibleName(bilingual("Take %1 out of the mix", "将 %1 移出混频").arg(name));
     if (_editable)
         _editable->setText(name);
     else

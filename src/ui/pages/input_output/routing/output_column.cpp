@@ -1,5 +1,7 @@
 #include "ui/pages/input_output/routing/output_column.h"
 
+#include "ui/localization/bilingual.h"
+
 #include "ui/widgets/row_text_size.h"
 
 #include "ui/pages/input_output/routing/drag_card.h"
@@ -13,6 +15,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -46,6 +49,7 @@ OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidge
         _editable->setFontSize(kNameSize);
         _editable->setColor(Qt::black);
         _editable->setOnSelect([this](bool) { _select(); });
+        _editable->editor()->setAccessibleName(bilingual("Name of output %1", "输出 %1 的名称").arg(output + 1));
         _editable->setOnSubmitted([this](const QString& text) {
             if (auto renamed = onRenamed)
                 renamed(text);
@@ -81,6 +85,7 @@ OutputColumn::OutputColumn(int output, bool renamable, QWidget* parent) : QWidge
 void OutputColumn::showOutput(const QString& name, bool selected)
 {
     _card->setColors(selected ? route_colors::selected() : route_colors::card(), Qt::transparent);
+    _arrow->setAccessibleName(bilingual("Inputs to %1", "输入至 %1").arg(name));
     // Every card of the row at the size that fits the longest name; the tooltip shows a name that still does not fit.
     const qreal room = kCardWidth - kNameMargin;
     QWidget* label = _editable ? static_cast<QWidget*>(_editable) : static_cast<QWidget*>(_fixed);

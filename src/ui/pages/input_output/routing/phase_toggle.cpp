@@ -17,6 +17,8 @@ PhaseToggle::PhaseToggle(QWidget* parent) : QAbstractButton(parent)
 {
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::NoFocus);
+    // Checkable, so assistive technology reads the phase as the toggle's state.
+    setCheckable(true);
     setState(false, false);
     connect(this, &QAbstractButton::clicked, this, [this] {
         consoleLine("onTap!");
@@ -29,6 +31,7 @@ void PhaseToggle::setState(bool inverted, bool active)
 {
     _inverted = inverted;
     _active = active;
+    setChecked(inverted);
     // Only a toggle that acts looks like one.
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const QString phase = inverted ? bilingual("Phase 180° (inverted)", "相位 180°（反相）")

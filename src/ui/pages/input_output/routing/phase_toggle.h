@@ -29,6 +29,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Checked shows the inverted phase; only the owner's setState changes it.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 
 private:
