@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves the core and korvell-preset on Windows as far as this machine can:
 # cross-builds them and the core test programs with MinGW-w64 (static runtime,
-# -O1 to keep the build short) into build/windows, runs the core tests under
+# -O1 to keep the build short, no precompiled headers: few files would share one) into build/windows, runs the core tests under
 # Wine, then drives the tool on a folder and file names with non-ASCII
 # characters (import, import over an existing file, show, export, curve).
 set -euo pipefail
@@ -41,7 +41,7 @@ CONFIG
 
 cmake -S . -B "$out/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="$flags" \
-  -DKORVELL_BUILD_GUI=OFF -DKORVELL_BUILD_BENCHMARKS=OFF \
+  -DKORVELL_BUILD_GUI=OFF -DKORVELL_BUILD_BENCHMARKS=OFF -DKORVELL_PRECOMPILED_HEADERS=OFF \
   -DGTest_DIR="$gtest/lib/cmake/GTest" -DEigen3_DIR=/usr/share/eigen3/cmake -Dnlohmann_json_DIR="$json"
 cmake --build "$out/build" --parallel "$jobs"
 
